@@ -1,0 +1,58 @@
+#include "log/log_files.h"
+#include "log/log_prompts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace kx::log {
+namespace {
+
+// Types a name into the save dialog once it is up, with the kind of file chosen.
+std::optional<QString> typeIntoSaveDialog(int filterIndex, const QString &name)
+{
+    QTimer::singleShot(0, [=] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *kinds = dialog->findChild<QComboBox *>("fileTypeCombo");
+        ASSERT_NE(kinds, nullptr);
+        kinds->setCurrentIndex(filterIndex);
+        // What a click on the entry sends.
+        emit kinds->activated(filterIndex);
+        emit kinds->textActivated(kinds->itemText(filterIndex));
+        dialog->findChild<QLineEdit *>("fileNameEdit")->setText(name);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QWidget parent;
+    WidgetFileDialogs dialogs(&parent);
+    return dialogs.saveFileName(kSaveFilters, kSaveDefaultSuffix);
+}
+
+TEST(WidgetFileDialogs, NameWithoutExtensionTakesTheChosenKind)
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const struct {
+        int filter;
+        const char *typed;
+        const char *saved;
+    } cases[] = {
+        {0, "run", "run.xls"}, {1, "run", "run.db"}, {2, "run", "run.txt"},
+        {3, "run", "run.xls"}, {1, "run.DB", "run.DB"},
+    };
+    for (const auto &c : cases) {
+        const std::optional<QString> chosen = typeIntoSaveDialog(c.filter, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(chosen.has_value()) << c.saved;
+        EXPECT_EQ(QFileInfo(*chosen).fileName(), c.saved);
+    }
+    QDir::setCurrent(previous);
+}
+
+} // namespace
+} // namespace kx::log
