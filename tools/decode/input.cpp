@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 namespace kx::tools {
 
@@ -25,50 +27,84 @@ int hexDigit(char c)
     return -1;
 }
 
-std::variant<std::vector<std::uint8_t>, std::string> parseHex(const std::string &text)
-{
-    std::vector<std::uint8_t> bytes;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (std::isspace(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
+// Hex text cut into tokens across reads: a token may end in the next read, or at the end of input.
+class HexTokens {
+public:
+    // The bytes of the tokens TEXT completes, or the message about the first bad token.
+    std::optional<std::string> add(std::string_view text, std::vector<std::uint8_t> &bytes)
+    {
+        for (char c : text) {
+            if (!std::isspace(static_cast<unsigned char>(c))) {
+                // A token longer than a byte is already bad; keep only what the message shows.
+                if (token_.size() < kShown)
+                    token_ += c;
+                ++length_;
+                continue;
+            }
+            if (std::optional<std::string> error = finish(bytes))
+                return error;
         }
-        std::size_t end = i;
-        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
-            ++end;
-        const std::string token = text.substr(i, end - i);
-        if (token.size() != 2 || hexDigit(token[0]) < 0 || hexDigit(token[1]) < 0)
-            return "'" + token + "' is not a two-digit hex byte";
-        bytes.push_back(static_cast<std::uint8_t>(hexDigit(token[0]) << 4 | hexDigit(token[1])));
-        i = end;
+        return std::nullopt;
     }
-    return bytes;
-}
+
+    std::optional<std::string> finish(std::vector<std::uint8_t> &bytes)
+    {
+        if (length_ == 0)
+            return std::nullopt;
+        if (length_ != 2 || hexDigit(token_[0]) < 0 || hexDigit(token_[1]) < 0)
+            return "'" + token_ + (length_ > token_.size() ? "...'" : "'") + " is not a two-digit hex byte";
+        bytes.push_back(static_cast<std::uint8_t>(hexDigit(token_[0]) << 4 | hexDigit(token_[1])));
+        token_.clear();
+        length_ = 0;
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t kShown = 16;
+    std::string token_;
+    std::size_t length_ = 0;
+};
 
 } // namespace
 
-std::variant<std::vector<std::uint8_t>, std::string> readInput(const std::string &path, bool hex)
+std::optional<std::string> readInput(const std::string &path, bool hex,
+                                     const std::function<void(std::span<const std::uint8_t>)> &consume)
 {
     const bool standardInput = path.empty() || path == "-";
+    const std::string name = standardInput ? std::string("standard input") : path;
     std::unique_ptr<std::FILE, FileCloser> owned;
-    std::FILE *file = stdin;
+    int fd = STDIN_FILENO;
     if (!standardInput) {
         owned.reset(std::fopen(path.c_str(), "rb"));
         if (!owned)
             return path + ": " + std::strerror(errno);
-        file = owned.get();
+        fd = fileno(owned.get());
     }
-    std::string data;
+    HexTokens tokens;
+    std::vector<std::uint8_t> bytes;
     char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        data.append(buffer, got);
-    if (std::ferror(file))
-        return (standardInput ? std::string("standard input") : path) + ": " + std::strerror(errno);
-    if (hex)
-        return parseHex(data);
-    return std::vector<std::uint8_t>(data.begin(), data.end());
+    for (;;) {
+        // read() rather than stdio: it returns what a pipe or terminal holds now instead of waiting
+        // for a full buffer.
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return name + ": " + std::strerror(errno);
+        const std::string_view text(buffer, static_cast<std::size_t>(got));
+        bytes.clear();
+        std::optional<std::string> error;
+        if (!hex)
+            bytes.assign(text.begin(), text.end());
+        else
+            error = got == 0 ? tokens.finish(bytes) : tokens.add(text, bytes);
+        if (!bytes.empty())
+            consume(bytes);
+        if (error)
+            return error;
+        if (got == 0)
+            return std::nullopt;
+    }
 }
 
 } // namespace kx::tools
