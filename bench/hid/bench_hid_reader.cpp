@@ -10,6 +10,7 @@
 #include "meter/headless_window.h"
 #include "meter/startup.h"
 #include "meter/usb_report_handlers.h"
+#include "tests/support/process_usage.h"
 #include "tests/support/test_hid_platform.h"
 
 #include <QCoreApplication>
@@ -26,13 +27,7 @@ namespace {
 using namespace kx::link;
 using Clock = std::chrono::steady_clock;
 
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using kx::test::cpuSeconds;
 
 constexpr int kSeconds = 3;
 constexpr auto kReportPeriod = std::chrono::milliseconds(10);

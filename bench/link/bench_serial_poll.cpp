@@ -4,6 +4,7 @@
 
 #include "link/serial_port_driver.h"
 #include "tests/link/pty.h"
+#include "tests/support/process_usage.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -17,14 +18,6 @@
 namespace {
 
 using kx::link::TSerialPortDriver;
-
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 constexpr int kSeconds = 3;
 
@@ -59,11 +52,11 @@ void pollFor(benchmark::State &state, unsigned feedBaud)
                 std::this_thread::sleep_until(due);
             }
         });
-        const double cpuBefore = threadCpuSeconds();
+        const double cpuBefore = kx::test::cpuSeconds(RUSAGE_THREAD);
         const auto wallBefore = std::chrono::steady_clock::now();
         QTimer::singleShot(kSeconds * 1000, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();
-        const double cpu = threadCpuSeconds() - cpuBefore;
+        const double cpu = kx::test::cpuSeconds(RUSAGE_THREAD) - cpuBefore;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         stop = true;
         meter.join();

@@ -9,6 +9,7 @@
 #include "log/log_table.h"
 #include "log/reading_log.h"
 #include "log/recovery_file.h"
+#include "tests/support/process_usage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,9 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -47,12 +46,7 @@ public:
     bool setUpPrinter(QPrinter &) override { return false; }
 };
 
-double residentMegabytes()
-{
-    long pages = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double residentMegabytes() { return double(kx::test::residentKilobytes()) / 1024; }
 
 QTemporaryDir &scratch()
 {

@@ -16,6 +16,7 @@
 #include "log/log_prompts.h"
 #include "log/log_table.h"
 #include "tests/link/pty.h"
+#include "tests/support/process_usage.h"
 #include "tests/support/test_hid_platform.h"
 #include "tools/sim/frames.h"
 
@@ -32,7 +33,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <thread>
 #include <vector>
@@ -59,22 +59,9 @@ public:
     int choose(const QString &, const QStringList &, int onClose) override { return onClose; }
 };
 
-double threadCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+double threadCpuSeconds() { return kx::test::cpuSeconds(RUSAGE_THREAD); }
 
-double residentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
-}
+double residentMegabytes() { return double(kx::test::residentKilobytes()) / 1024; }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

@@ -5,7 +5,7 @@
 #include "log/log_table.h"
 #include "tests/app/build_frames.h"
 #include "tests/app/meter_on_pty_fixture.h"
-#include "tests/e2e/process_usage.h"
+#include "tests/support/process_usage.h"
 #include "tests/e2e/scenario.h"
 
 #include <QLabel>
@@ -98,7 +98,7 @@ TEST_F(LineFaults, JunkBetweenGoodFramesLeavesTheNextGoodFrameDecodedInBoundedMe
         window->COMM2().PollTick();
         QCoreApplication::processEvents();
         if (before < 0 && written >= kWarmUp)
-            before = residentKilobytes();
+            before = test::residentKilobytes();
     }
     line.join();
 
@@ -109,7 +109,7 @@ TEST_F(LineFaults, JunkBetweenGoodFramesLeavesTheNextGoodFrameDecodedInBoundedMe
     EXPECT_TRUE(window->COMM2().IsConnected());
     EXPECT_TRUE(boxes.shown.isEmpty() && boxes.errors.isEmpty()) << (boxes.shown + boxes.errors).join(u'\n').toStdString();
     if (kMemoryMeasurable) {
-        EXPECT_LT(residentKilobytes() - before, kMemoryBoundKilobytes);
+        EXPECT_LT(test::residentKilobytes() - before, kMemoryBoundKilobytes);
     }
 }
 
@@ -122,7 +122,7 @@ TEST_F(LineFaults, TheMeterUnpluggedIsSaidOnceWithoutSpinningAndComConnectWorksO
 
     meter.closeMaster();
     ASSERT_TRUE(waitFor([&] { return !boxes.shown.isEmpty(); }));
-    const double share = coreShareWhileIdle(1000);
+    const double share = test::coreShareWhileIdle(1000);
     ASSERT_EQ(boxes.shown.size(), 1) << boxes.shown.join(u'\n').toStdString();
     EXPECT_TRUE(boxes.shown.front().contains(QStringLiteral("went away"))) << boxes.shown.front().toStdString();
     EXPECT_LT(share, 0.2) << "no polling of a port that is gone";
@@ -166,7 +166,7 @@ TEST_F(LineFaults, AnHourOfFramesThatFailIsCountedOnOneLineWithoutABox)
         if (blocks % 1000 == 0) {
             QCoreApplication::processEvents();
             if (before < 0 && at > total / 10)
-                before = residentKilobytes();
+                before = test::residentKilobytes();
         }
     }
     waitFor([] { return false; }, 200);
@@ -176,7 +176,7 @@ TEST_F(LineFaults, AnHourOfFramesThatFailIsCountedOnOneLineWithoutABox)
     EXPECT_TRUE(failures.startsWith(QStringLiteral("%1 frames not decoded").arg(frames))) << failures.toStdString();
     EXPECT_EQ(window->T38BDB().count(), 0);
     if (kMemoryMeasurable) {
-        EXPECT_LT(residentKilobytes() - before, kMemoryBoundKilobytes);
+        EXPECT_LT(test::residentKilobytes() - before, kMemoryBoundKilobytes);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "log/log_table.h"
 #include "meter/usb_reports.h"
 #include "tests/app/window_fixture.h"
-#include "tests/e2e/process_usage.h"
+#include "tests/support/process_usage.h"
 #include "tests/e2e/scenario.h"
 #include "tests/support/adapter_reports.h"
 
@@ -59,7 +59,7 @@ TEST_F(UsbFaults, TheAdapterRemovedWhileReadingIsSaidOnceWithoutSpinningAndUsbCo
     auto *devices = child<QListWidget>("DevListBox");
     ASSERT_TRUE(waitFor([&] { return devices->count() == 0; }));
 
-    const double share = coreShareWhileIdle(1000);
+    const double share = test::coreShareWhileIdle(1000);
     EXPECT_EQ(linesStartingWith(*history, QStringLiteral("Removal of ")), 1);
     EXPECT_LE(linesStartingWith(*history, QStringLiteral("READ ERROR")), 1) << "no line per failed read";
     EXPECT_TRUE(boxes.shown.isEmpty() && boxes.errors.isEmpty()) << (boxes.shown + boxes.errors).join(u'\n').toStdString();
