@@ -3,7 +3,8 @@
 
 usage: figures.py BINDIR
 
-The Google Benchmark programs are asked for JSON; bench_window_* print theirs with --json. A figure
+The Google Benchmark programs are asked for JSON; bench_window_* and bench_noise_* print theirs with
+--json. A figure
 whose program is missing or failed shows as "-". The margin is how many times over the goal is met
 (goal / measured for an upper bound, measured / goal for a lower one): below 1 the goal is missed.
 """
@@ -22,6 +23,21 @@ ROWS = [
     ("bench_meter_4k", "SegmentFrames", "frames/s", "Segment frames decoded", "frames/s", 500000, ">"),
     ("bench_meter_4k", "CarriageReturnLines", "frames/s", "Carriage-return lines decoded", "frames/s", 500000, ">"),
     ("bench_meter_40k", "ExtendedLines", "allocs/frame", "Heap allocations a decoded frame", "", 0, "<"),
+    ("Line noise: 1 % of the bytes corrupted, 200,000 frames a family", None),
+    ("bench_noise_4k", "segment_wrong_covered", "value",
+     "Segment frames: wrong readings logged, of the kinds the checks refuse", "", 0, "<"),
+    ("bench_noise_4k", "segment_wrong", "value", "Segment frames: wrong readings logged, every kind", "", None, ""),
+    ("bench_noise_4k", "segment_counted", "value", "Segment frames: counted as not decoded", "", None, ""),
+    ("bench_noise_4k", "line_wrong_covered", "value",
+     "Carriage-return lines: wrong readings logged, of the kinds the checks refuse", "", 0, "<"),
+    ("bench_noise_4k", "line_wrong", "value", "Carriage-return lines: wrong readings logged, every kind", "", None,
+     ""),
+    ("bench_noise_4k", "line_counted", "value", "Carriage-return lines: counted as not decoded", "", None, ""),
+    ("bench_noise_40k", "five_digit_wrong_covered", "value",
+     "Five-digit lines: wrong readings logged, of the kinds the checks refuse", "", 0, "<"),
+    ("bench_noise_40k", "five_digit_wrong", "value", "Five-digit lines: wrong readings logged, every kind", "", None,
+     ""),
+    ("bench_noise_40k", "five_digit_counted", "value", "Five-digit lines: counted as not decoded", "", None, ""),
     ("Links", None),
     ("bench_serial_poll", "BM_IdlePortPolledEvery50ms", "cpu_percent", "Open serial port, idle", "% of a core", None, ""),
     ("bench_serial_poll", "BM_FramesArrivingAt19200Baud", "cpu_percent", "Serial port receiving at 19200 bit/s",
@@ -92,7 +108,7 @@ def run(bindir, program):
     path = os.path.join(bindir, program)
     if not os.access(path, os.X_OK):
         return None
-    if program.startswith("bench_window"):
+    if program.startswith(("bench_window", "bench_noise")):
         command = [path, "--json"] + ARGUMENTS.get(program, [])
     else:
         command = [path, "--benchmark_format=json"]

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace kx::sim {
 namespace {
 
@@ -12,6 +14,15 @@ std::string lowDigits(std::string_view bytes)
     for (unsigned char b : bytes)
         digits += kHex[b & 15];
     return digits;
+}
+
+// The built-in sweep and a stretch of the drifting meter, which wanders through every station.
+std::vector<Frame> bothScenarios(Family family)
+{
+    std::vector<Frame> frames = builtInScenario(family);
+    const std::vector<Frame> drifting = driftingScenario(family, 20000, 7);
+    frames.insert(frames.end(), drifting.begin(), drifting.end());
+    return frames;
 }
 
 TEST(SimFrames, SegmentSweepEncodesTheMetersOwnFrame)
@@ -30,7 +41,7 @@ TEST(SimFrames, SegmentSweepEncodesTheMetersOwnFrame)
 
 TEST(SimFrames, EveryScenarioFrameIsWellFormedForItsReceiver)
 {
-    for (const Frame &f : builtInScenario(Family::Segment)) {
+    for (const Frame &f : bothScenarios(Family::Segment)) {
         SCOPED_TRACE(f.displayText + " " + f.unitText);
         ASSERT_EQ(f.bytes.size(), 14u);
         for (std::size_t i = 0; i < 14; ++i)
@@ -38,7 +49,7 @@ TEST(SimFrames, EveryScenarioFrameIsWellFormedForItsReceiver)
         EXPECT_EQ(f.lastFrame, lowDigits(f.bytes));
     }
     for (Family family : {Family::Line, Family::FiveDigit}) {
-        for (const Frame &f : builtInScenario(family)) {
+        for (const Frame &f : bothScenarios(family)) {
             SCOPED_TRACE(f.lastFrame);
             ASSERT_EQ(f.bytes.size(), 11u);
             EXPECT_TRUE(f.bytes.ends_with("\r\n"));
@@ -48,6 +59,18 @@ TEST(SimFrames, EveryScenarioFrameIsWellFormedForItsReceiver)
             EXPECT_FALSE(f.displayText.empty());
         }
     }
+}
+
+TEST(SimFrames, DriftingMeterRepeatsForTheSameSeedAndWandersOverTheDisplay)
+{
+    const std::vector<Frame> frames = driftingScenario(Family::FiveDigit, 5000, 3);
+    ASSERT_EQ(frames.size(), 5000u);
+    EXPECT_EQ(frames, driftingScenario(Family::FiveDigit, 5000, 3));
+    EXPECT_NE(frames, driftingScenario(Family::FiveDigit, 5000, 4));
+    std::set<std::string> readings;
+    for (const Frame &f : frames)
+        readings.insert(f.displayText);
+    EXPECT_GT(readings.size(), 1000u);
 }
 
 TEST(SimFrames, FramesFromDigitTexts)

@@ -2,8 +2,10 @@
 
 #include "tools/common/tool_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <random>
 
 namespace kx::sim {
 namespace {
@@ -236,6 +238,46 @@ std::vector<Frame> sweepStations(const std::vector<Station> &stations, int fullS
     return frames;
 }
 
+// Frames a meter sends on one station before the user turns the dial.
+constexpr int kReadingsPerStation = 200;
+
+template <class Station, class Make>
+std::vector<Frame> driftStations(const std::vector<Station> &stations, int fullScale, std::size_t count,
+                                 std::uint32_t seed, Make make)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    std::vector<Frame> frames;
+    frames.reserve(count);
+    for (std::size_t s = 0; frames.size() < count; s = (s + 1) % stations.size()) {
+        const Station &station = stations[s];
+        const int lowest = station.signedValues ? 1 - fullScale : 0;
+        int value = uniform(lowest, fullScale - 1);
+        for (int i = 0; i < kReadingsPerStation && frames.size() < count; ++i) {
+            value = std::clamp(value + uniform(-fullScale / 50, fullScale / 50), lowest, fullScale - 1);
+            const Frame frame = make(station, Reading{std::abs(value), value < 0, uniform(0, 99) == 0});
+            for (int repeat = uniform(1, 2); repeat > 0 && frames.size() < count; --repeat)
+                frames.push_back(frame);
+        }
+    }
+    return frames;
+}
+
+// GO run on the stations of FAMILY's meter, its full scale and the maker of its frames.
+template <class Go>
+std::vector<Frame> withStations(Family family, Go go)
+{
+    switch (family) {
+    case Family::Segment:
+        return go(segmentStations(), 4000, segmentFrame);
+    case Family::Line:
+        return go(lineStations(), 4000, lineFrame);
+    case Family::FiveDigit:
+        return go(fiveDigitStations(), 40000, fiveDigitFrame);
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<Family> familyFromName(std::string_view name)
@@ -285,19 +327,20 @@ std::optional<Frame> frameFromDigits(Family family, std::string_view digits)
 
 std::vector<Frame> builtInScenario(Family family)
 {
-    switch (family) {
-    case Family::Segment:
-        return sweepStations(segmentStations(), 4000, segmentFrame);
-    case Family::Line:
-        return sweepStations(lineStations(), 4000, lineFrame);
-    case Family::FiveDigit: {
-        std::vector<Frame> frames = sweepStations(fiveDigitStations(), 40000, fiveDigitFrame);
-        // The marker digit "B" shows all five digits as zeros.
+    std::vector<Frame> frames = withStations(family, [](const auto &stations, int fullScale, auto make) {
+        return sweepStations(stations, fullScale, make);
+    });
+    // The marker digit "B" shows all five digits as zeros.
+    if (family == Family::FiveDigit)
         frames.push_back(Frame{lineBytes("123B52101"), "123B52101DA", "00.000", "V"});
-        return frames;
-    }
-    }
-    return {};
+    return frames;
+}
+
+std::vector<Frame> driftingScenario(Family family, std::size_t count, std::uint32_t seed)
+{
+    return withStations(family, [&](const auto &stations, int fullScale, auto make) {
+        return driftStations(stations, fullScale, count, seed, make);
+    });
 }
 
 } // namespace kx::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ struct Frame {
     std::string lastFrame;
     std::string displayText;
     std::string unitText;
+
+    bool operator==(const Frame &) const = default;
 };
 
 // The bytes of a frame given as the digit text a receiver keeps of it ("123452101DA",
@@ -31,5 +34,10 @@ std::optional<Frame> frameFromDigits(Family family, std::string_view digits);
 
 // A slow sweep through functions and ranges, with sign changes and overloads.
 std::vector<Frame> builtInScenario(Family family);
+
+// COUNT frames of a meter left a while on each function and range of the sweep in turn while what
+// it measures wanders over the whole display, now and then into an overload; the meter repeats a
+// reading for a frame or two. The same SEED gives the same frames.
+std::vector<Frame> driftingScenario(Family family, std::size_t count, std::uint32_t seed);
 
 } // namespace kx::sim
