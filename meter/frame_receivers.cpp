@@ -43,6 +43,8 @@ Failure H38BRData(Meter &meter, const std::uint8_t *data, std::int32_t size)
             m.state.LastFrame = m.state.FrameDigits;
             if (m.state.FrameIndexDigits != kSegmentPositions)
                 return std::nullopt;
+            if (Failure refused = checkSegmentFrame(m.state.LastFrame))
+                return refused;
             return LcdDisplay38B(m);
         });
 }
@@ -55,6 +57,8 @@ Failure H52BRData(Meter &meter, const std::uint8_t *data, std::int32_t size)
             m.state.LastFrame = m.state.FrameDigits;
             if (!isCarriageReturnLine(m.state))
                 return std::nullopt;
+            if (Failure refused = checkLine(receivedBytes(m.state), kSerialLine))
+                return refused;
             return LcdDisplay52B(m);
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/frame_checks.h"
 #include "meter/meter.h"
 
 #include <cstdint>
@@ -13,6 +14,9 @@ void accumulateByte(ReadingState &state, std::uint8_t byte);
 // Whether the carriage-return line in FrameDigits starts with the line feed's "A" and has the
 // carriage return's "D" at position 11.
 bool isCarriageReturnLine(const ReadingState &state);
+
+// The bytes of the frame in the accumulators.
+inline FrameBytes receivedBytes(const ReadingState &state) { return {state.FrameIndexDigits, state.FrameDigits}; }
 
 // Empties the accumulators at a frame end, whether or not the frame passed its test.
 void endFrame(ReadingState &state);

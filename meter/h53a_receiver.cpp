@@ -14,6 +14,8 @@ Failure H53ARData(Meter &meter, const std::uint8_t *data, std::int32_t size)
             m.window.setUSBtxt(s.LastFrame);
             if (!isCarriageReturnLine(s))
                 return std::nullopt;
+            if (Failure refused = checkLine(receivedBytes(s), kSerialLine))
+                return refused;
             return LcdDisplay53A(m);
         });
 }

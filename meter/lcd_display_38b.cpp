@@ -1,12 +1,5 @@
-// The four-digit meter's segment frame: 14 bytes at 2400 baud, each byte's high nibble its position
-// 1 to E, the low nibble four LCD segments or annunciators (bit 3 first):
-//   nibble 1: AC, DC, AUTO, RS232C
-//   nibbles 2 to 9: per digit k, nibble 2k: point before digit k (sign for k = 1), e, f, a;
-//                   nibble 2k+1: d, c, g, b
-//   nibble 10: micro, nano, kilo, diode      nibble 11: milli, percent, mega, beeper
-//   nibble 12: farad, ohm, Rec, HOLD         nibble 13: ampere, volt, hertz, low battery
-//   nibble 14: -, -, -, degrees Celsius
-#include "meter/frame_text.h"
+// The four-digit meter's segment frame decoded; its layout is in meter/segment_frame.h.
+#include "meter/segment_frame.h"
 #include "meter/update_sequence.h"
 
 #include <array>
@@ -17,39 +10,18 @@ namespace {
 
 using E = LcdElement;
 
-// Segment pattern d c g b e f a (nibble 2k+1 bits 3..0, nibble 2k bits 2..0) to glyph.
-char segmentGlyph(std::uint8_t pattern, bool overloadPlace)
-{
-    switch (pattern) {
-    case 0b1101111: return '0';
-    case 0b0101000: return '1';
-    case 0b1011101: return '2';
-    case 0b1111001: return '3';
-    case 0b0111010: return '4';
-    case 0b1110011: return '5';
-    case 0b1110111: return '6';
-    case 0b0101001: return '7';
-    case 0b1111111: return '8';
-    case 0b1111011: return '9';
-    // The letter L of an overload appears in the third digit only.
-    case 0b1000110: return overloadPlace ? '@' : 0;
-    default: return 0;
-    }
-}
-
 struct Annunciator {
-    std::uint8_t nibble;
-    std::uint8_t bit;
+    SegmentBit bit;
     E element;
     char unitLetter;
 };
 
 // In this order the letters compose "k*", "mV", "uA", "nF", "kHz", "%".
 constexpr std::array<Annunciator, 15> kAnnunciators{{
-    {10, 3, E::LCDu, 'u'}, {10, 2, E::LCDn, 'n'}, {10, 1, E::LCDk, 'k'}, {10, 0, E::LCDDI, 0},
-    {11, 3, E::Lcdm, 'm'}, {11, 2, E::LCDBF, '%'}, {11, 1, E::LCDM1, 'M'}, {11, 0, E::LCDFm, 0},
-    {12, 3, E::LCDF, 'F'}, {12, 2, E::LCDohm, '*'}, {12, 1, E::LCDRec, 0}, {12, 0, E::LCDHold, 0},
-    {13, 3, E::LCDA, 'A'}, {13, 2, E::LcdV, 'V'}, {13, 0, E::LCDBATT, 0},
+    {kSegMicro, E::LCDu, 'u'}, {kSegNano, E::LCDn, 'n'}, {kSegKilo, E::LCDk, 'k'}, {kSegDiode, E::LCDDI, 0},
+    {kSegMilli, E::Lcdm, 'm'}, {kSegPercent, E::LCDBF, '%'}, {kSegMega, E::LCDM1, 'M'}, {kSegBeeper, E::LCDFm, 0},
+    {kSegFarad, E::LCDF, 'F'}, {kSegOhm, E::LCDohm, '*'}, {kSegRec, E::LCDRec, 0}, {kSegHold, E::LCDHold, 0},
+    {kSegAmpere, E::LCDA, 'A'}, {kSegVolt, E::LcdV, 'V'}, {kSegLowBattery, E::LCDBATT, 0},
 }};
 
 constexpr std::array<E, 3> kPoints{E::LcdP1, E::LcdP2, E::LcdP3};
@@ -62,31 +34,24 @@ Failure LcdDisplay38B(Meter &meter)
     LcdModel &lcd = meter.lcd;
     showLinkAlive(meter);
 
-    const FrameText frame(s.LastFrame);
-    std::array<std::uint8_t, 15> nibble{};
-    for (std::size_t i = 1; i <= 14; ++i)
-        nibble[i] = frame.nibble(i);
-    const auto bit = [&](std::size_t n, int b) { return ((nibble[n] >> b) & 1) != 0; };
-
+    const SegmentNibbles bit(s.LastFrame);
     std::array<char, 4> digits{};
-    for (std::size_t k = 1; k <= 4; ++k) {
-        const auto pattern = static_cast<std::uint8_t>((nibble[2 * k + 1] << 3) | (nibble[2 * k] & 0x7));
-        digits[k - 1] = segmentGlyph(pattern, k == 3);
-    }
+    for (std::size_t k = 1; k <= 4; ++k)
+        digits[k - 1] = segmentGlyph(bit.pattern(k), k == 3);
 
     s.CouplingText.clear();
     s.RangeModeText.clear();
     s.UnitText.clear();
 
-    const bool negative = bit(2, 3);
+    const bool negative = bit[kSegMinus];
     lcd.show(E::LcdFH, negative);
     std::array<bool, 3> points{};
     for (std::size_t k = 0; k < 3; ++k) {
-        points[k] = bit(4 + 2 * k, 3);
+        points[k] = bit[kSegPoints[k]];
         lcd.show(kPoints[k], points[k]);
     }
 
-    const bool ac = bit(1, 3);
+    const bool ac = bit[kSegAC];
     lcd.show(E::LcdAC, ac);
     if (ac)
         s.CouplingText = "AC";
@@ -94,22 +59,22 @@ Failure LcdDisplay38B(Meter &meter)
         lcd.show(E::LCDTRMST, ac);
         lcd.show(E::LCDTRMS, ac);
     }
-    if (bit(1, 2))
+    if (bit[kSegDC])
         s.CouplingText = "DC";
-    lcd.show(E::LcdAuto, bit(1, 1));
-    s.RangeModeText = bit(1, 1) ? "AUTO" : "MANU";
-    lcd.show(E::LCDRS, bit(1, 0));
-    lcd.show(E::LCD232C, bit(1, 0));
+    lcd.show(E::LcdAuto, bit[kSegAuto]);
+    s.RangeModeText = bit[kSegAuto] ? "AUTO" : "MANU";
+    lcd.show(E::LCDRS, bit[kSegRS232C]);
+    lcd.show(E::LCD232C, bit[kSegRS232C]);
 
     for (const Annunciator &a : kAnnunciators) {
-        const bool on = bit(a.nibble, a.bit);
+        const bool on = bit[a.bit];
         lcd.show(a.element, on);
         if (on && a.unitLetter)
             s.UnitText += a.unitLetter;
     }
 
-    const bool hertz = bit(13, 1);
-    const bool celsius = bit(14, 0) && !hertz;
+    const bool hertz = bit[kSegHertz];
+    const bool celsius = bit[kSegCelsius] && !hertz;
     lcd.show(E::LCDCS, celsius);
     if (celsius) {
         s.CouplingText.clear();

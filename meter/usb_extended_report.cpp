@@ -1,5 +1,7 @@
 #include "meter/usb_report_handlers.h"
 
+#include "meter/frame_checks.h"
+
 namespace kx::meter {
 
 UsbReportOutcome HidExtendedData(Meter &meter, UsbReports &reports, std::uint8_t ReportID,
@@ -7,7 +9,10 @@ UsbReportOutcome HidExtendedData(Meter &meter, UsbReports &reports, std::uint8_t
 {
     GatheredReport gathered = gatherUsbReport(reports, meter.state.LastFrame, ReportID, Data, Size);
     UsbReportOutcome outcome{std::move(gathered.historyLine), std::nullopt};
-    if (gathered.frameComplete)
+    if (!gathered.frameComplete)
+        return outcome;
+    outcome.failure = checkLine({gathered.positionDigits, meter.state.LastFrame}, kUsbLine);
+    if (!outcome.failure)
         outcome.failure = LcdDisplay53A(meter);
     return outcome;
 }

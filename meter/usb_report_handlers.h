@@ -15,12 +15,12 @@ inline constexpr std::int32_t kUsbIdleThreshold = 600;
 #endif
 
 // The segment meter through the adapter (both builds): a gathered frame is shown in USBtxt and
-// decoded when its bytes carry the positions 1 to E.
+// decoded when its bytes carry the positions 1 to E and it passes the segment frame check.
 UsbReportOutcome HidSegmentData(Meter &meter, UsbReports &reports, std::uint8_t ReportID,
                                 const std::uint8_t *Data, std::uint16_t Size);
 #if defined(KX52B_BUILD_40K)
-// The five-digit meter's line through the adapter: every gathered frame goes to its decoder, which
-// checks the end mark itself.
+// The five-digit meter's line through the adapter: every gathered frame that passes the line check
+// (nine data bytes, carriage return, line feed) goes to its decoder.
 UsbReportOutcome HidExtendedData(Meter &meter, UsbReports &reports, std::uint8_t ReportID,
                                  const std::uint8_t *Data, std::uint16_t Size);
 #endif

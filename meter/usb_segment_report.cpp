@@ -1,5 +1,7 @@
 #include "meter/usb_report_handlers.h"
 
+#include "meter/frame_checks.h"
+
 #include <string_view>
 
 namespace kx::meter {
@@ -16,7 +18,10 @@ UsbReportOutcome HidSegmentData(Meter &meter, UsbReports &reports, std::uint8_t 
     if (!gathered.frameComplete)
         return outcome;
     meter.window.setUSBtxt(meter.state.LastFrame);
-    if (gathered.positionDigits == kSegmentPositions)
+    if (gathered.positionDigits != kSegmentPositions)
+        return outcome;
+    outcome.failure = checkSegmentFrame(meter.state.LastFrame);
+    if (!outcome.failure)
         outcome.failure = LcdDisplay38B(meter);
     return outcome;
 }

@@ -180,22 +180,21 @@ Kind segmentKind(const Meter &meter)
     return Kind::Other;
 }
 
-// A line decoded from bytes FROM to TO (the carriage return) that are not line feed, nine bytes
-// 0x30 to 0x3F and the carriage return.
-bool lineHasForeignByte(const std::vector<std::uint8_t> &stream, std::size_t from, std::size_t to)
+// A line decoded from the bytes at FROM whose line feed is not 0x0A or whose nine data bytes are
+// not all 0x30 to 0x3F.
+bool lineHasForeignByte(const std::vector<std::uint8_t> &stream, std::size_t from)
 {
-    if (to - from != 10 || stream[from] != 0x0A)
-        return true;
-    return std::any_of(&stream[from + 1], &stream[to], [](std::uint8_t b) { return (b >> 4) != 0x3; });
+    return stream[from] != 0x0A
+           || std::any_of(&stream[from + 1], &stream[from + 10], [](std::uint8_t b) { return (b >> 4) != 0x3; });
 }
 
 Kind kindOf(const FamilyRun &run, const DataPath &path, const std::vector<std::uint8_t> &stream, std::size_t from,
-            std::size_t to, const Reading &truth)
+            const Reading &truth)
 {
     Kind kind = Kind::Other;
     if (isSegment(run.family))
         kind = segmentKind(path.meter());
-    else if (lineHasForeignByte(stream, from, to))
+    else if (lineHasForeignByte(stream, from))
         kind = Kind::ImpossibleDigit;
     if (kind != Kind::Other)
         return kind;
@@ -216,7 +215,7 @@ std::string reasonOf(const std::string &failure)
 }
 
 // Feeds STREAM through a fresh data path. For every frame that reaches the log, ON_READING gets the
-// index of the sent frame its data came from and the stream positions of its first and last byte.
+// index of the sent frame its data came from and the stream position of the frame's first byte.
 template <class OnReading, class OnCounted>
 void decode(const FamilyRun &run, const std::vector<std::uint8_t> &stream, const std::vector<std::size_t> &frameOf,
             OnReading onReading, OnCounted onCounted)
@@ -230,7 +229,7 @@ void decode(const FamilyRun &run, const std::vector<std::uint8_t> &stream, const
         if (fed.logged) {
             // A line's data begins after the line feed that ended the line before it.
             const std::size_t data = std::min(start + (isSegment(run.family) ? 0 : 1), at);
-            onReading(path, frameOf[data], start, at);
+            onReading(path, frameOf[data], start);
         }
         if (endsFrame(run.family, stream[at]))
             start = at + 1;
@@ -256,7 +255,7 @@ Tally measure(const FamilyRun &run)
     std::vector<std::optional<Reading>> truth(frames.size());
     decode(
         run, stream, frameOf,
-        [&](const DataPath &path, std::size_t frame, std::size_t, std::size_t) { truth[frame] = path.reading(); },
+        [&](const DataPath &path, std::size_t frame, std::size_t) { truth[frame] = path.reading(); },
         [](const std::string &) {});
 
     std::mt19937 random(611);
@@ -273,12 +272,12 @@ Tally measure(const FamilyRun &run)
     Tally tally;
     decode(
         run, stream, frameOf,
-        [&](const DataPath &path, std::size_t frame, std::size_t from, std::size_t to) {
+        [&](const DataPath &path, std::size_t frame, std::size_t from) {
             ++tally.readings;
             if (truth[frame] && *truth[frame] == path.reading())
                 ++tally.right;
             else
-                ++tally.wrong[kindOf(run, path, stream, from, to, truth[frame].value_or(Reading{}))];
+                ++tally.wrong[kindOf(run, path, stream, from, truth[frame].value_or(Reading{}))];
         },
         [&](const std::string &failure) {
             ++tally.counted;

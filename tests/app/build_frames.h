@@ -12,6 +12,12 @@ struct BuildFrame {
     std::string displayText;
 };
 
+// A frame that keeps its family's shape but that no meter sends, and the reason it is refused.
+struct RefusedFrame {
+    std::string bytes;
+    std::string reason;
+};
+
 inline std::string asText(const meter::test::Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 #if defined(KX52B_BUILD_40K)
@@ -27,6 +33,13 @@ inline BuildFrame readingFrame(int variant)
 }
 // A line whose digits do not convert.
 inline std::string failingFrame() { return asText(meter::test::line("12345A101")); }
+// A line no meter sends: 0xF5 would read as the digit 5.
+inline RefusedFrame refusedFrame()
+{
+    meter::test::Bytes bytes = meter::test::line("123452101");
+    bytes[5] = 0xF5;
+    return {asText(bytes), "a data byte outside 0x30 to 0x3F"};
+}
 #else
 // Segment frames of the four-digit meter.
 inline BuildFrame readingFrame(int variant)
@@ -43,6 +56,12 @@ inline BuildFrame readingFrame(int variant)
 inline std::string failingFrame()
 {
     return asText(meter::test::segmentFrame(meter::test::nibbles({.glyphs = "    ", .minus = true, .n13 = 4})));
+}
+// A frame no meter sends: volt and ampere at once.
+inline RefusedFrame refusedFrame()
+{
+    return {asText(meter::test::segmentFrame(meter::test::nibbles({.glyphs = "1234", .point = 1, .n13 = 0xC}))),
+            "more than one unit"};
 }
 #endif
 

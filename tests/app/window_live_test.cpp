@@ -60,6 +60,30 @@ TEST_F(WindowOnMeter, FramesThatFailAreCountedOnOneLineWithoutABox)
     EXPECT_TRUE(decoded(readingFrame(1).displayText));
 }
 
+TEST_F(WindowOnMeter, AFrameNoMeterSendsIsCountedWithItsReasonAndChangesNothingElse)
+{
+    open();
+    connectCom();
+    meter.write(readingFrame(0).bytes);
+    ASSERT_TRUE(decoded(readingFrame(0).displayText));
+    const auto *chart = child<log::TrendChart>("Chtshow");
+    const std::size_t points = chart->paging().points(log::ChartSeries::Line).size();
+    const std::int64_t records = window->T38BDB().count();
+    const QString lcd = child("Panel1")->accessibleName();
+
+    meter.write(refusedFrame().bytes);
+    auto *line = child<QLabel>("FrameFailures");
+    ASSERT_TRUE(waitFor([&] { return line->isVisible(); }));
+    EXPECT_EQ(line->text().toStdString(), "1 frame not decoded: " + refusedFrame().reason);
+    EXPECT_EQ(child("Panel1")->accessibleName(), lcd);
+    EXPECT_EQ(window->T38BDB().count(), records);
+    EXPECT_EQ(chart->paging().points(log::ChartSeries::Line).size(), points);
+    EXPECT_TRUE(boxes.errors.isEmpty() && boxes.shown.isEmpty());
+
+    meter.write(readingFrame(1).bytes);
+    EXPECT_TRUE(decoded(readingFrame(1).displayText));
+}
+
 TEST_F(WindowOnMeter, WithoutItsLogTableNothingIsDecoded)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("Kx52bdb.db"));

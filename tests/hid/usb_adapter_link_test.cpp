@@ -166,16 +166,17 @@ TEST(UsbAdapterLink, UsbConnectConfiguresTheAdapterAndDecodesItsFrames)
     EXPECT_EQ(rig.history(), Lines{"00 60 09 00 00 03 00 00 00 00 "});
     countReports(rig);
 
-    // A part of a line (the reader came in mid-line) fails alone; the next line decodes.
+    // A part of a line (the reader came in mid-line) is refused alone, undecoded; the next line
+    // decodes.
     std::vector<Bytes> reports = dataReports({0x38, 0x39, 0x0D, 0x0A});
     reports.push_back(kIdle);
     for (const Bytes &report : dataReports({0x31, 0x32, 0x33, 0x34, 0x35, 0x32, 0x31, 0x30, 0x31, 0x0D, 0x0A}))
         reports.push_back(report);
     reports.push_back(kIdle);
     rig.send("a", reports);
-    EXPECT_EQ(rig.failures.size(), 1u);
+    EXPECT_EQ(rig.failures, Lines{"a line cut short"});
     EXPECT_EQ(rig.data_.meter.state.DisplayText, "12.345");
-    EXPECT_EQ(rig.data_.window.decoderRuns, 2);
+    EXPECT_EQ(rig.data_.window.decoderRuns, 1);
     EXPECT_EQ(rig.history().back(), "R 00  F4 30 31 0D 0A 00 00 00 ");
     EXPECT_EQ(rig.widgets.HistoryListBox->currentRow(), rig.widgets.HistoryListBox->count() - 1);
 

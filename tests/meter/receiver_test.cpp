@@ -86,8 +86,11 @@ TEST(Receiver, SegmentFrameEndsAtAnyHighDigitE)
     Bytes positions;
     for (std::uint8_t i = 1; i <= 14; ++i)
         positions.push_back(static_cast<std::uint8_t>(i * 0x11));
-    (void)rig.feed(positions);
+    // A whole frame by its positions, but its digits' segments are none the meter draws.
+    EXPECT_EQ(rig.feed(positions), "segments that form no digit");
     EXPECT_EQ(rig.meter.state.LastFrame, "123456789ABCDE");
+    EXPECT_EQ(rig.window.decoderRuns, 0);
+    EXPECT_EQ(rig.feed(segmentFrame(kMinus1234)), std::nullopt);
     EXPECT_EQ(rig.window.decoderRuns, 1);
 
     // An early 0xE? ends the frame there; the rest is dropped with the next frame end.

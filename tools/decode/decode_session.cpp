@@ -45,9 +45,19 @@ std::variant<std::unique_ptr<DecodeSession>, std::string> DecodeSession::create(
 
 void DecodeSession::feed(const std::uint8_t *data, std::int32_t size)
 {
-    const meter::Failure failure = started_.receiver(meter_, data, size);
-    if (pending_)
-        print(failure);
+    // Byte by byte, as the window takes them: a frame that fails or is refused never costs the
+    // frames after it in the block.
+    for (std::int32_t i = 0; i < size; ++i) {
+        const meter::Failure failure = started_.receiver(meter_, data + i, 1);
+        // A failure without a decoder run is a frame its check refused: its line shows what the
+        // window still shows, and that nothing went to gauge, bar or chart.
+        if (failure && !pending_) {
+            window_.frame = {};
+            pending_ = meter_.state.LastFrame;
+        }
+        if (pending_)
+            print(failure);
+    }
 }
 
 void DecodeSession::frameStarted()

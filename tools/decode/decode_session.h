@@ -22,7 +22,7 @@ public:
     static std::variant<std::unique_ptr<DecodeSession>, std::string> create(const DecodeOptions &options,
                                                                            std::ostream &out);
 
-    // One block as the serial driver would deliver it; a failed frame ends the block.
+    // One block as the serial driver would deliver it.
     void feed(const std::uint8_t *data, std::int32_t size);
 
 private:
