@@ -1,5 +1,5 @@
 // What a segment frame may show: every digit one the meter draws or blank, no blank digit between
-// two shown ones, at most one decimal point, one unit and one prefix.
+// two shown ones, at most one decimal point, one unit and one prefix, and no prefix to percent.
 #include "meter/frame_checks.h"
 #include "meter/segment_frame.h"
 
@@ -11,7 +11,9 @@ namespace kx::meter {
 
 namespace {
 
-constexpr std::array<SegmentBit, 5> kUnits{kSegVolt, kSegAmpere, kSegOhm, kSegFarad, kSegHertz};
+// Percent stands alone on the meter's LCD, as the units do. Degrees are left out: the decoder lets
+// hertz win over them.
+constexpr std::array<SegmentBit, 6> kUnits{kSegVolt, kSegAmpere, kSegOhm, kSegFarad, kSegHertz, kSegPercent};
 constexpr std::array<SegmentBit, 5> kPrefixes{kSegNano, kSegMicro, kSegMilli, kSegKilo, kSegMega};
 
 std::size_t lit(const SegmentNibbles &frame, std::span<const SegmentBit> bits)
@@ -47,12 +49,16 @@ struct SegmentRule {
     bool (*breaks)(const SegmentNibbles &frame);
 };
 
-constexpr std::array<SegmentRule, 5> kRules{{
+// Percent takes no prefix on the meter's LCD.
+bool prefixBesidePercent(const SegmentNibbles &frame) { return frame[kSegPercent] && lit(frame, kPrefixes) > 0; }
+
+constexpr std::array<SegmentRule, 6> kRules{{
     {"segments that form no digit", digitNoMeterDraws},
     {"a blank digit between digits", blankBetweenDigits},
     {"more than one decimal point", [](const SegmentNibbles &f) { return lit(f, kSegPoints) > 1; }},
     {"more than one unit", [](const SegmentNibbles &f) { return lit(f, kUnits) > 1; }},
     {"more than one unit prefix", [](const SegmentNibbles &f) { return lit(f, kPrefixes) > 1; }},
+    {"a prefix beside percent", prefixBesidePercent},
 }};
 
 } // namespace

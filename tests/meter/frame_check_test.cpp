@@ -97,6 +97,8 @@ std::vector<Refusal> segmentRefusals()
         {"points after the first and third digit", "more than one decimal point", with(kGood, {kSegPoints[2]}), {}},
         {"volt and ampere", "more than one unit", with(kGood, {kSegAmpere}), {}},
         {"volt and hertz", "more than one unit", with(kGood, {kSegHertz}), {}},
+        {"percent beside volt", "more than one unit", with(kGood, {kSegPercent}), {}},
+        {"percent with mega", "a prefix beside percent", nibbles({.glyphs = "1234", .n11 = 6}), {}},
         {"ohm and farad", "more than one unit", nibbles({.glyphs = "1234", .n12 = 0xC}), {}},
         {"micro and nano", "more than one unit prefix", with(kGood, {kSegMicro, kSegNano}), {}},
         {"kilo and mega", "more than one unit prefix", with(kGood, {kSegKilo, kSegMega}), {}},
