@@ -252,6 +252,8 @@ TEST_F(UsbReplay, BadInputIsOneLineOnStandardErrorAndStatusTwoAfterTheFramesBefo
          "bad.txt: line 7: '0G' is not a two-digit hex byte", 2},
         {"not a capture", {"--usb", write("picture.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR")},
          "picture.png: neither a usbmon capture (pcap, pcapng) nor adapter reports in hex text", 0},
+        {"a capture whose file header is cut", {"--usb", write("header.pcap", QByteArray("\xD4\xC3\xB2\xA1\x02\x00", 6))},
+         "header.pcap: truncated dump file", 0},
         {"a capture of another link", {"--usb", capture("ethernet.pcap", std::vector<test::CapturedPacket>{{Bytes(60, 0), 60}}, &test::writePcap, 1)},
          "ethernet.pcap: link type EN10MB (1), not a capture of Linux usbmon", 0},
         {"a capture without input reports", {"--usb", capture("control.pcapng", std::vector<UsbmonEvent>(healthy.begin(), healthy.begin() + 2))},
