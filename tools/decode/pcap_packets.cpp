@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -44,6 +45,10 @@ struct HeadThenInput {
     }
 };
 
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+
 struct PcapCloser {
     void operator()(pcap_t *capture) const { pcap_close(capture); }
 };
@@ -63,19 +68,17 @@ bool isPacketCapture(std::string_view head)
 
 std::optional<std::string> readCapturePackets(InputFile &input, std::string_view head, const CapturePacket &packet)
 {
-    auto *cookie = new HeadThenInput{input, std::string(head)};
-    std::FILE *stream = fopencookie(cookie, "r", {&HeadThenInput::read, nullptr, nullptr, &HeadThenInput::close});
-    if (!stream) {
-        delete cookie;
+    auto cookie = std::make_unique<HeadThenInput>(HeadThenInput{input, std::string(head)});
+    std::unique_ptr<std::FILE, FileCloser> stream(
+        fopencookie(cookie.get(), "r", {&HeadThenInput::read, nullptr, nullptr, &HeadThenInput::close}));
+    if (!stream)
         return std::string(std::strerror(errno));
-    }
+    cookie.release(); // the stream deletes it when it is closed
     char error[PCAP_ERRBUF_SIZE] = "";
-    // On success libpcap owns the stream and closes it with the capture.
-    std::unique_ptr<pcap_t, PcapCloser> capture(pcap_fopen_offline(stream, error));
-    if (!capture) {
-        std::fclose(stream);
+    std::unique_ptr<pcap_t, PcapCloser> capture(pcap_fopen_offline(stream.get(), error));
+    if (!capture)
         return std::string(error);
-    }
+    stream.release(); // libpcap closes it with the capture
     const int linkType = pcap_datalink(capture.get());
     if (linkType != kLinkTypeUsbLinux && linkType != kLinkTypeUsbLinuxMmapped)
         return "link type " + linkTypeName(linkType) + ", not a capture of Linux usbmon (" +
