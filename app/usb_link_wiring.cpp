@@ -9,20 +9,6 @@
 
 namespace kx::app {
 
-namespace {
-
-using Handler = meter::UsbReportOutcome (*)(meter::Meter &, meter::UsbReports &, std::uint8_t, const std::uint8_t *,
-                                            std::uint16_t);
-
-// "USB Connect" reads the build's own meter: the five-digit line, or the segment frames.
-#if defined(KX52B_BUILD_40K)
-constexpr Handler kConnectHandler = &meter::HidExtendedData;
-#else
-constexpr Handler kConnectHandler = &meter::HidSegmentData;
-#endif
-
-} // namespace
-
 // `HidCtl` and the USB adapter link: taking over the controller's events fills the device list, as
 // loading the window's layout does, before the start-up sequence.
 void TFCOMM::bindUsbLink()
@@ -31,7 +17,7 @@ void TFCOMM::bindUsbLink()
         m_services.hidPlatform ? m_services.hidPlatform : link::makeUdevHidPlatform(), this);
     m_HidCtl->setObjectName(QStringLiteral("HidCtl"));
     // Each report is handed over from the reader thread and handled here like a poll tick.
-    const auto handler = [this](Handler decode) {
+    const auto handler = [this](meter::UsbReportHandler decode) {
         return [this, decode](meter::UsbReports &reports, std::uint8_t id, const std::uint8_t *data,
                               std::uint16_t size) {
             const WindowMessages::TickScope tick(*m_messages);
@@ -42,7 +28,7 @@ void TFCOMM::bindUsbLink()
     };
     link::UsbAdapterHooks hooks;
     hooks.segmentData = handler(&meter::HidSegmentData);
-    hooks.connectData = handler(kConnectHandler);
+    hooks.connectData = handler(meter::kUsbConnectHandler);
     hooks.messages = [this](const QString &text) { m_messages->information(text); };
     hooks.frameFailure = [this](const std::string &failure) { m_frameFailures->report(QString::fromStdString(failure)); };
     hooks.idleThreshold = meter::kUsbIdleThreshold;

@@ -1,24 +1,18 @@
 // Arbitrary bytes through a receiver, its decoder and the reading update sequence, and arbitrary
 // frame texts straight into the decoders as the USB link hands them over. The first byte picks the
 // receiver, the profile modifiers and the check boxes; the second the block size.
+#include "fuzz/fuzz_check.h"
 #include "meter/headless_window.h"
 #include "meter/meter.h"
 #include "meter/startup.h"
 
 #include <array>
-#include <cstdlib>
 
 using namespace kx::meter;
 
 namespace {
 
 constexpr std::array<ProfileFlag, 3> kReceiverFlags{ProfileFlag::IFKX38A, ProfileFlag::IF2485, ProfileFlag::IFRV210};
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 
@@ -42,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     window.SetMinB = pick & 0x80;
     Meter meter(window, flags);
     const StartedProfile started = startProfile(meter);
-    check(started.receiver != nullptr);
+    fuzzCheck(started.receiver != nullptr);
 
     for (std::size_t at = 0; at < size; at += static_cast<std::size_t>(blockSize)) {
         const auto n = static_cast<std::int32_t>(std::min<std::size_t>(blockSize, size - at));
         (void)started.receiver(meter, data + at, n);
-        check(meter.state.FrameDigits.size() <= kMaxFrameDigits);
-        check(meter.state.FrameIndexDigits.size() == meter.state.FrameDigits.size());
+        fuzzCheck(meter.state.FrameDigits.size() <= kMaxFrameDigits);
+        fuzzCheck(meter.state.FrameIndexDigits.size() == meter.state.FrameDigits.size());
     }
 
     // The USB link writes LastFrame itself: hex digits of any length.

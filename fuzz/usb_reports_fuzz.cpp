@@ -1,11 +1,10 @@
 // Arbitrary sequences of USB adapter reports through the gathering and the build's decoders, as the
 // reader hands them to the window. Input: the first byte picks the handler and the check boxes; then
 // reports, each a length byte and that many bytes (report ID first).
+#include "fuzz/fuzz_check.h"
 #include "meter/headless_window.h"
 #include "meter/startup.h"
 #include "meter/usb_report_handlers.h"
-
-#include <cstdlib>
 
 using namespace kx::meter;
 
@@ -18,12 +17,6 @@ constexpr Handler kHandlers[] = {&HidSegmentData, &HidExtendedData};
 #else
 constexpr Handler kHandlers[] = {&HidSegmentData};
 #endif
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 } // namespace
 
@@ -48,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const auto dataSize = static_cast<std::uint16_t>(length ? length - 1 : 0);
         const UsbReportOutcome outcome = handler(meter, reports, id, report + (length ? 1 : 0), dataSize);
         const int count = dataSize ? report[1] & 0x0F : 0;
-        check(outcome.historyLine.has_value() == (count >= 1 && count <= 9));
-        check(reports.UsbFrameOpen == outcome.historyLine.has_value());
-        check(reports.UsbFrameHex.size() % 2 == 0 && reports.UsbFrameHex.size() <= 2 * kMaxUsbFrameBytes);
-        check(reports.UsbIdleReports >= 0);
+        fuzzCheck(outcome.historyLine.has_value() == (count >= 1 && count <= 9));
+        fuzzCheck(reports.UsbFrameOpen == outcome.historyLine.has_value());
+        fuzzCheck(reports.UsbFrameHex.size() % 2 == 0 && reports.UsbFrameHex.size() <= 2 * kMaxUsbFrameBytes);
+        fuzzCheck(reports.UsbIdleReports >= 0);
     }
     return 0;
 }

@@ -25,4 +25,13 @@ UsbReportOutcome HidExtendedData(Meter &meter, UsbReports &reports, std::uint8_t
                                  const std::uint8_t *Data, std::uint16_t Size);
 #endif
 
+// The handler "USB Connect" installs: the build's own meter, the five-digit line or the segment frames.
+using UsbReportHandler = UsbReportOutcome (*)(Meter &, UsbReports &, std::uint8_t ReportID, const std::uint8_t *Data,
+                                              std::uint16_t Size);
+#if defined(KX52B_BUILD_40K)
+inline constexpr UsbReportHandler kUsbConnectHandler = &HidExtendedData;
+#elif defined(KX52B_BUILD_4K)
+inline constexpr UsbReportHandler kUsbConnectHandler = &HidSegmentData;
+#endif
+
 } // namespace kx::meter

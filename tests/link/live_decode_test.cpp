@@ -2,12 +2,11 @@
 // the frames the simulator logged as sent, in order, read as the meter shows them.
 
 #include "link/serial_port_driver.h"
+#include "tests/support/decode_run.h"
 #include "tests/support/simulator.h"
 
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -16,39 +15,14 @@
 
 namespace {
 
+using kx::test::decode;
+using kx::test::DecodeRun;
+using kx::test::jsonLines;
 using kx::test::Simulator;
 
 std::string text(const QJsonObject &object, const char *key)
 {
     return object[key].toString().toStdString();
-}
-
-std::vector<QJsonObject> jsonLines(const QByteArray &text)
-{
-    std::vector<QJsonObject> lines;
-    for (const QByteArray &line : text.split('\n'))
-        if (!line.isEmpty())
-            lines.push_back(QJsonDocument::fromJson(line).object());
-    return lines;
-}
-
-struct DecodeRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-DecodeRun decode(const char *program, const QStringList &arguments)
-{
-    QProcess decoder;
-    decoder.start(program, arguments);
-    DecodeRun run;
-    if (!decoder.waitForFinished(60'000))
-        decoder.kill();
-    run.exitCode = decoder.exitStatus() == QProcess::NormalExit ? decoder.exitCode() : -1;
-    run.out = decoder.readAllStandardOutput();
-    run.err = decoder.readAllStandardError();
-    return run;
 }
 
 QString tempPath(const char *name)

@@ -1,8 +1,11 @@
 #include "tools/decode/decode_session.h"
 
 #include "meter/integer_text.h"
+#include "meter/usb_report_handlers.h"
 #include "tools/decode/json_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 
@@ -58,6 +61,14 @@ void DecodeSession::feed(const std::uint8_t *data, std::int32_t size)
         if (pending_)
             print(failure);
     }
+}
+
+void DecodeSession::feedUsbReport(std::span<const std::uint8_t> report)
+{
+    const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(report.size(), UINT16_MAX));
+    const meter::UsbReportOutcome outcome = meter::kUsbConnectHandler(meter_, usbReports_, 0, report.data(), size);
+    if (pending_)
+        print(outcome.failure);
 }
 
 void DecodeSession::frameStarted()

@@ -3,19 +3,22 @@
 #include "meter/headless_window.h"
 #include "meter/meter.h"
 #include "meter/startup.h"
+#include "meter/usb_reports.h"
 #include "tools/decode/options.h"
 
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 
 namespace kx::tools {
 
 // The build's data path on a headless window, printing one JSON line per decoder run. Whatever
-// delivers the bytes (a file now, a serial port later) hands them over block by block with feed().
+// delivers the bytes (a file, a serial port) hands them over block by block with feed(); the USB
+// adapter's reports go one by one to feedUsbReport().
 class DecodeSession {
 public:
     // The session, or the message why the options cannot make one (no receiver, a bad limit).
@@ -24,6 +27,9 @@ public:
 
     // One block as the serial driver would deliver it.
     void feed(const std::uint8_t *data, std::int32_t size);
+    // One input report of the adapter (its data bytes, report ID 0), gathered and decoded by the
+    // handler "USB Connect" installs in the window.
+    void feedUsbReport(std::span<const std::uint8_t> report);
 
 private:
     DecodeSession(const DecodeOptions &options, std::ostream &out);
@@ -34,6 +40,7 @@ private:
     meter::HeadlessWindow window_;
     meter::Meter meter_;
     meter::StartedProfile started_;
+    meter::UsbReports usbReports_;
     // LastFrame of the decoder run not printed yet.
     std::optional<std::string> pending_;
 };

@@ -6,8 +6,14 @@ namespace kx::tools {
 
 const char *const kDecodeUsage =
     "usage: %s [--hex] [--flags NAME[,NAME...]] [--setmax TEXT] [--setmin TEXT] [FILE]\n"
+    "       %s --usb FILE [--device BUS.DEV] [--flags ...] [--setmax TEXT] [--setmin TEXT]\n"
     "Decodes meter bytes from FILE (or standard input) with this build's data path and prints one\n"
-    "JSON object per decoded frame.\n";
+    "JSON object per decoded frame.\n"
+    "With --usb, FILE (\"-\" for standard input) holds the USB cable's input reports, gathered into\n"
+    "frames as the window's \"USB Connect\" does: text of one report a line in hex (such as\n"
+    "\"F2 5E 62 00 00 00 00 00\"), or a usbmon capture of Wireshark or tcpdump (pcap, pcapng) whose\n"
+    "completed interrupt-IN transfers are replayed: those of --device BUS.DEV, or of the only\n"
+    "device that sent any.\n";
 
 namespace {
 
@@ -43,6 +49,20 @@ std::variant<DecodeOptions, std::string> parseDecodeOptions(int argc, char **arg
             options.help = true;
         } else if (arg == "--hex") {
             options.hex = true;
+        } else if (arg == "--usb" || arg == "--device") {
+            const std::optional<std::string> text = value();
+            if (!text)
+                return std::string(arg) + " needs a value";
+            if (arg == "--device") {
+                options.device = parseUsbDeviceAddress(*text);
+                if (!options.device)
+                    return "'" + *text + "' is not a device BUS.DEV, such as 1.5";
+            } else if (haveInput) {
+                return std::string("only one input file, please");
+            } else {
+                options.usb = haveInput = true;
+                options.input = *text;
+            }
         } else if (arg == "--flags" || arg == "--setmax" || arg == "--setmin") {
             const std::optional<std::string> text = value();
             if (!text)
@@ -64,6 +84,10 @@ std::variant<DecodeOptions, std::string> parseDecodeOptions(int argc, char **arg
             haveInput = true;
         }
     }
+    if (options.device && !options.usb)
+        return std::string("--device goes with --usb");
+    if (options.hex && options.usb)
+        return std::string("--hex goes with meter bytes; --usb reads reports, in hex text or a capture");
     return options;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meter/profile.h"
+#include "tools/decode/usbmon_packet.h"
 
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ struct DecodeOptions {
     bool hex = false;
     // Empty or "-": standard input.
     std::string input;
+    // --usb: INPUT holds the adapter's reports (text or a usbmon capture), of DEVICE in a capture.
+    bool usb = false;
+    std::optional<UsbDeviceAddress> device;
     bool help = false;
 };
 
