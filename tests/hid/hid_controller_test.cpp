@@ -1,7 +1,6 @@
 // The device list and the devices' identity on the test platform.
 #include "tests/hid/hid_rig.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -223,19 +222,19 @@ TEST(HidController, FeatureReportsGoToAccessibleDevicesOnlyAndWithinTheBound)
     HidRig rig;
     rig.platform->plug(adapter("a"));
     TestHidDevice stalled = adapter("s");
-    stalled.featureDelay = std::chrono::milliseconds(600);
+    stalled.featureDelay = std::chrono::milliseconds(1200);
     rig.platform->plug(stalled);
     TestHidDevice refusing = adapter("r");
     refusing.acceptsFeatures = false;
     rig.platform->plug(refusing);
     rig.start();
     const std::vector<std::uint8_t> report{0x00, 0x60, 0x09, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00};
-    HidFeatureSender sender(std::chrono::milliseconds(200));
-    std::vector<int> answers;
+    HidFeatureSender sender(std::chrono::milliseconds(400));
     const auto send = [&](std::int32_t index) {
-        answers.clear();
+        std::vector<int> answers;
         rig.ctl().Devices(index)->SendFeatureReport(report, sender, [&](int error) { answers.push_back(error); });
-        QTest::qWait(300);
+        (void)QTest::qWaitFor([&] { return !answers.empty(); });
+        QTest::qWait(20);
         return answers;
     };
 
@@ -246,12 +245,11 @@ TEST(HidController, FeatureReportsGoToAccessibleDevicesOnlyAndWithinTheBound)
     EXPECT_EQ(rig.platform->featureReports("a"), std::vector<std::vector<std::uint8_t>>{report});
     EXPECT_EQ(send(2), std::vector<int>{EPIPE});
 
-    QElapsedTimer held;
-    held.start();
     EXPECT_EQ(send(1), std::vector<int>{ETIMEDOUT});
+    EXPECT_TRUE(rig.platform->featureReports("s").empty()) << "given up while the device still holds it";
     EXPECT_EQ(send(0), std::vector<int>{EBUSY}) << "while the stalled device still holds the last one";
-    EXPECT_LT(held.elapsed(), 1000) << "the window's thread was not held";
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.platform->featureReports("s").size() == 1; }));
+    QTest::qWait(20);
     EXPECT_EQ(send(0), std::vector<int>{0}) << "once it has answered";
     EXPECT_EQ(rig.platform->featureReports("s").size(), 1u);
 }

@@ -180,6 +180,7 @@ TEST(HidReader, UnplugWhileReadingIsSaidOnceAndEndsTheReader)
 {
     ReaderRig rig;
     rig.read();
+    rig.settle(); // the notice of the plugging
     rig.platform->setAnnouncesChanges(false);
     rig.platform->unplug("a");
     QTest::qWait(THidDeviceReadThread::kRetryPauseMs * 2);

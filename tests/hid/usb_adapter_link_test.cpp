@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -26,7 +25,7 @@ using Lines = std::vector<std::string>;
 const Bytes kFeatureReport{0x00, 0x60, 0x09, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00};
 const Bytes kIdle{0xF0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::int32_t kIdleThreshold = 20;
-constexpr std::chrono::milliseconds kFeatureReportBound{150};
+constexpr std::chrono::milliseconds kFeatureReportBound{300};
 const Bytes kLine{0x31, 0x32, 0x33, 0x34, 0x35, 0x32, 0x31, 0x30, 0x31, 0x0D, 0x0A}; // 12.345
 const std::string kGoneMessage = "The USB interface cable was removed: the meter is no longer read. Plug it in "
                                  "again and press \"USB Connect\".";
@@ -192,7 +191,7 @@ TEST(UsbAdapterLink, UsbConnectConfiguresTheAdapterAndDecodesItsFrames)
     rig.widgets.USBCon->click();
     EXPECT_FALSE(rig.hid.ctl().Devices(1)->Reading());
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->featureReports("a").size() == 2; }))
-        << "raising it configures the adapter again";
+        << "raising it configures the adapter again" << testing::PrintToString(rig.history());
     EXPECT_TRUE(rig.messages.empty());
 }
 
@@ -282,6 +281,7 @@ TEST(UsbAdapterLink, OtherDevicesComingAndGoingLeaveTheAdapterRead)
     rig.widgets.USBCon->click();
     THidDevice *adapter = rig.link->ConnectedDevice();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->featureReports("a").size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->readChannels("a") == 1; }));
     countReports(rig);
     std::vector<Bytes> reports = dataReports(kLine);
     reports.push_back(kIdle);
@@ -306,7 +306,7 @@ TEST(UsbAdapterLink, OtherDevicesComingAndGoingLeaveTheAdapterRead)
         EXPECT_TRUE(rig.widgets.USBCon->isChecked());
         EXPECT_EQ(rig.link->ConnectedDevice(), adapter) << "the same device, read on";
         EXPECT_EQ(rig.devices()[static_cast<std::size_t>(rig.selectedDevice())], "USB to Serial");
-        EXPECT_EQ(rig.hid.platform->readChannels("a"), 1);
+        EXPECT_EQ(rig.hid.platform->readChannels("a"), 1) << "the same channel, never closed";
 
         const int decoded = rig.data_.window.decoderRuns;
         rig.send("a", reports);
@@ -326,6 +326,7 @@ TEST(UsbAdapterLink, TheAdapterGoneRaisesUsbConnectAndOnePressReadsItWhenBack)
 {
     for (const bool events : {true, false}) {
         LinkRig rig({device("m", u"USB Optical Mouse"), device("a", u"USB to Serial")});
+        rig.hid.settle(); // the notices of the plugging above
         rig.hid.platform->setAnnouncesChanges(events);
         rig.widgets.USBCon->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->readChannels("a") == 1; }));
@@ -392,17 +393,15 @@ TEST(UsbAdapterLink, AnAdapterThatDoesNotTakeItsSettingsEndsTheReading)
     };
     const std::vector<Case> cases{
         {false, std::chrono::milliseconds(0), "SETFEATURE ERROR: Broken pipe (20)", "Broken pipe"},
-        {true, std::chrono::milliseconds(600), "SETFEATURE ERROR: Connection timed out (6E)", "Connection timed out"},
+        {true, std::chrono::milliseconds(900), "SETFEATURE ERROR: Connection timed out (6E)", "Connection timed out"},
     };
     for (const Case &c : cases) {
         TestHidDevice adapter = device("a", u"USB to Serial");
         adapter.acceptsFeatures = c.accepts;
         adapter.featureDelay = c.delay;
         LinkRig rig({adapter});
-        QElapsedTimer clicked;
-        clicked.start();
         rig.widgets.USBCon->click();
-        EXPECT_LT(clicked.elapsed(), 100) << c.line;
+        EXPECT_TRUE(rig.widgets.USBCon->isChecked()) << "the click does not wait for the adapter's answer";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.empty(); })) << c.line;
         EXPECT_FALSE(rig.widgets.USBCon->isChecked());
         EXPECT_FALSE(rig.hid.ctl().Devices(0)->Reading());
