@@ -61,7 +61,13 @@ void HidFeatureSender::answered(int error)
 
 void HidFeatureSender::finishLater(Done done, int error)
 {
-    QMetaObject::invokeMethod(this, [done = std::move(done), error] { done(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [done = std::move(done), error] {
+            if (done)
+                done(error);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace kx::link

@@ -60,6 +60,7 @@ UsbAdapterLink::~UsbAdapterLink()
     HidCtl.SetOnEnumerate({});
     HidCtl.SetOnRemoval({});
     HidCtl.SetOnDeviceDataError({});
+    Disconnect();
     ReleaseDevices();
     HidCtl.SetOnDeviceChange({});
 }
