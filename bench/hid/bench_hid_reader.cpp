@@ -30,6 +30,7 @@ namespace {
 using namespace kx::link;
 using Clock = std::chrono::steady_clock;
 
+using kx::link::test::TestHidPlatform;
 using kx::test::cpuSeconds;
 
 constexpr int kSeconds = 3;
@@ -39,14 +40,34 @@ constexpr double kByteSeconds = 10.0 / 2400;
 constexpr double kFramePeriodSeconds = 0.25;
 const std::vector<std::uint8_t> kFrame{0x16, 0x28, 0x35, 0x4D, 0x5B, 0x61, 0x7F, 0x82, 0x97, 0xA0, 0xB0, 0xC0, 0xD4, 0xE0};
 
-void readFor(benchmark::State &state, bool meterOn, bool stall = false)
+std::shared_ptr<TestHidPlatform> platformWithAdapter()
 {
-    auto platform = std::make_shared<kx::link::test::TestHidPlatform>();
+    auto platform = std::make_shared<TestHidPlatform>();
     kx::link::test::TestHidDevice adapter;
     adapter.InstanceID = "adapter";
     platform->plug(adapter);
-    THidDeviceController controller(platform);
+    return platform;
+}
+
+// The adapter plugged in, listed and claimed.
+struct AdapterRig {
+    // Runs the event loop until the reader has the adapter open.
+    void awaitReader()
+    {
+        while (platform->readChannels("adapter") == 0)
+            QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<TestHidPlatform> platform = platformWithAdapter();
+    THidDeviceController controller{platform};
     THidDevice *device = controller.ClaimByIndex(0);
+};
+
+void readFor(benchmark::State &state, bool meterOn, bool stall = false)
+{
+    AdapterRig rig;
+    TestHidPlatform &platform = *rig.platform;
+    THidDevice *device = rig.device;
 
     kx::meter::HeadlessWindow window;
     kx::meter::Meter meter(window, kx::meter::buildProfileFlags());
@@ -59,8 +80,7 @@ void readFor(benchmark::State &state, bool meterOn, bool stall = false)
         (void)kx::meter::HidSegmentData(meter, reports, id, data, size);
         ++received;
     });
-    while (platform->readChannels("adapter") == 0)
-        QCoreApplication::processEvents();
+    rig.awaitReader();
 
     for (auto _ : state) {
         std::atomic<bool> stop = false;
@@ -84,7 +104,7 @@ void readFor(benchmark::State &state, bool meterOn, bool stall = false)
                 for (std::size_t i = 0; i < n; ++i)
                     report[1 + i] = kFrame[(sentBytes + i) % kFrame.size()];
                 sentBytes += n;
-                platform->sendReport("adapter", report);
+                platform.sendReport("adapter", report);
             }
             adapterCpu = cpuSeconds(RUSAGE_THREAD);
         });
@@ -92,7 +112,7 @@ void readFor(benchmark::State &state, bool meterOn, bool stall = false)
         const auto wallBefore = Clock::now();
         received = 0;
         lost = 0;
-        const std::uint64_t droppedBefore = platform->droppedReports("adapter");
+        const std::uint64_t droppedBefore = platform.droppedReports("adapter");
         const std::int64_t decodedBefore = window.decoderRuns;
         if (stall)
             QTimer::singleShot(1000, QCoreApplication::instance(), [] { std::this_thread::sleep_for(kStall); });
@@ -107,7 +127,7 @@ void readFor(benchmark::State &state, bool meterOn, bool stall = false)
         state.counters["reports_per_s"] = static_cast<double>(received) / wall;
         state.counters["frames_per_s"] = static_cast<double>(window.decoderRuns - decodedBefore) / wall;
         state.counters["lost_reports"] =
-            static_cast<double>(lost) + static_cast<double>(platform->droppedReports("adapter") - droppedBefore);
+            static_cast<double>(lost) + static_cast<double>(platform.droppedReports("adapter") - droppedBefore);
     }
     device->SetDataHandler({});
 }
@@ -115,23 +135,19 @@ void readFor(benchmark::State &state, bool meterOn, bool stall = false)
 // The device sends as fast as the reader takes its reports; the handler only counts them.
 void BM_ReportsHandedOverAtFullSpeed(benchmark::State &state)
 {
-    auto platform = std::make_shared<kx::link::test::TestHidPlatform>();
-    kx::link::test::TestHidDevice adapter;
-    adapter.InstanceID = "adapter";
-    platform->plug(adapter);
-    THidDeviceController controller(platform);
-    THidDevice *device = controller.ClaimByIndex(0);
+    AdapterRig rig;
+    TestHidPlatform &platform = *rig.platform;
+    THidDevice *device = rig.device;
     std::int64_t received = 0;
     device->SetDataHandler([&](THidDevice *, std::uint8_t, const std::uint8_t *, std::uint16_t) { ++received; });
-    while (platform->readChannels("adapter") == 0)
-        QCoreApplication::processEvents();
+    rig.awaitReader();
 
     for (auto _ : state) {
         std::atomic<bool> stop = false;
         std::thread host([&] {
             const std::vector<std::uint8_t> idle{0xF0, 0, 0, 0, 0, 0, 0, 0};
             while (!stop)
-                platform->streamReport("adapter", idle);
+                platform.streamReport("adapter", idle);
         });
         received = 0;
         const auto wallBefore = Clock::now();
