@@ -117,7 +117,8 @@ void THidDevice::SetSleepTime(std::int32_t Value)
         ReaderSleepTime = Value;
 }
 
-void THidDevice::SendFeatureReport(std::vector<std::uint8_t> Report, HidFeatureSender &Sender, HidFeatureSender::Done Done)
+void THidDevice::SendFeatureReport(std::vector<std::uint8_t> Report, HidFeatureSender &Sender,
+                                   HidFeatureSender::Done Done)
 {
     UniqueFd channel;
     if (Accessible())

@@ -39,7 +39,8 @@ void name(QWidget *widget, const char *objectName, const QString &caption)
 UsbAdapterLink::UsbAdapterLink(const UsbAdapterWidgets &widgets, THidDeviceController &controller,
                                UsbAdapterHooks hooks, QObject *parent)
     : QObject(parent), Widgets(widgets), HidCtl(controller), Hooks(std::move(hooks)),
-      FeatureSender(Hooks.featureReportBound), HidSegmentData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
+      FeatureSender(Hooks.featureReportBound),
+      HidSegmentData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
           Report(Hooks.segmentData, id, data, size);
       }),
       HidConnectData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
@@ -218,7 +219,8 @@ void UsbAdapterLink::ConnectionLost(const std::string &line, const QString &mess
 
 void UsbAdapterLink::AdapterGone()
 {
-    ConnectionLost("Reading stopped: " + DeviceDisplayName(*Connected) + " was removed", QString::fromLatin1(kGoneMessage));
+    ConnectionLost("Reading stopped: " + DeviceDisplayName(*Connected) + " was removed",
+                   QString::fromLatin1(kGoneMessage));
 }
 
 void UsbAdapterLink::SendAdapterSettings(THidDevice &device)

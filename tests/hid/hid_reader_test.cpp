@@ -62,8 +62,10 @@ struct ReaderRig : HidRig {
     std::vector<int> numbers() const
     {
         std::vector<int> n;
-        for (const Report &report : reports)
-            n.push_back(report.size() == 9 && std::count(report.begin() + 1, report.end(), report[1]) == 8 ? report[1] : -1);
+        for (const Report &report : reports) {
+            const bool whole = report.size() == 9 && std::count(report.begin() + 1, report.end(), report[1]) == 8;
+            n.push_back(whole ? report[1] : -1);
+        }
         return n;
     }
 
@@ -237,7 +239,8 @@ TEST(HidReader, AFullQueueCountsTheLostReportsInTheirPlace)
 {
     HidRig hid;
     const std::string path = hid.platform->plug(adapter("a"));
-    THidDeviceReadThread::Channel channel{hid.platform, path, *parseReportDescriptor(adapterReportDescriptor()), 100, 16};
+    const THidDeviceReadThread::Channel channel{hid.platform, path, *parseReportDescriptor(adapterReportDescriptor()),
+                                                100, 16};
     std::vector<int> seen; // report numbers, and minus the count of each loss
     std::shared_ptr<THidDeviceReadThread> reader = THidDeviceReadThread::Start(
         channel, {[&](std::uint8_t, const std::uint8_t *data, std::uint16_t) { seen.push_back(data[0]); }, {},

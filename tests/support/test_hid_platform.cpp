@@ -83,7 +83,8 @@ int TestHidPlatform::send(const std::string &InstanceID, const std::vector<std::
     if (full == Full::Wait && std::any_of(readers.begin(), readers.end(), isFull))
         return -1;
     for (Channel *channel : readers) {
-        if (isFull(channel) || ::send(channel->peer.get(), report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0)
+        const int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
+        if (isFull(channel) || ::send(channel->peer.get(), report.data(), report.size(), flags) < 0)
             ++devices_.at(InstanceID).dropped;
         else
             ++channel->queued;
