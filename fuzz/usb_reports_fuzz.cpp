@@ -1,6 +1,7 @@
 // Arbitrary sequences of USB adapter reports through the gathering and the build's decoders, as the
 // reader hands them to the window. Input: the first byte picks the handler and the check boxes; then
-// reports, each a length byte and that many bytes (report ID first).
+// reports, each a length byte and that many bytes (report ID first); a length byte 0xFF stands for
+// reports lost there instead.
 #include "fuzz/fuzz_check.h"
 #include "meter/headless_window.h"
 #include "meter/startup.h"
@@ -34,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     UsbReports reports;
 
     for (std::size_t at = 1; at < size;) {
+        if (data[at] == 0xFF) {
+            dropUsbFrame(reports);
+            ++at;
+            continue;
+        }
         const std::size_t length = std::min<std::size_t>(data[at], size - at - 1);
         const std::uint8_t *report = data + at + 1;
         at += 1 + length;
@@ -42,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const UsbReportOutcome outcome = handler(meter, reports, id, report + (length ? 1 : 0), dataSize);
         const int count = dataSize ? report[1] & 0x0F : 0;
         fuzzCheck(outcome.historyLine.has_value() == (count >= 1 && count <= 9));
-        fuzzCheck(reports.UsbFrameOpen == outcome.historyLine.has_value());
+        fuzzCheck(reports.UsbFrameOpen == (outcome.historyLine.has_value() && !reports.UsbFrameLost));
         fuzzCheck(reports.UsbFrameHex.size() % 2 == 0 && reports.UsbFrameHex.size() <= 2 * kMaxUsbFrameBytes);
         fuzzCheck(reports.UsbIdleReports >= 0);
     }

@@ -117,12 +117,15 @@ void THidDevice::SetSleepTime(std::int32_t Value)
         ReaderSleepTime = Value;
 }
 
-bool THidDevice::SendFeatureReport(const std::uint8_t *Buffer, std::size_t Length)
+void THidDevice::SendFeatureReport(std::vector<std::uint8_t> Report, HidFeatureSender &Sender,
+                                   HidFeatureSender::Done Done)
 {
-    if (!Accessible())
-        return false;
-    const int channel = MainChannel();
-    return channel >= 0 && Platform->sendFeatureReport(channel, Buffer, Length);
+    UniqueFd channel;
+    if (Accessible())
+        channel = Platform->open(Info.DevicePath, HidAccess::ReadWrite);
+    else
+        errno = IsPresent ? EPERM : ENODEV;
+    Sender.send(Platform, std::move(channel), std::move(Report), std::move(Done));
 }
 
 void THidDevice::SetDataHandler(THidDataEvent Handler)
@@ -149,6 +152,10 @@ void THidDevice::StartReader()
         [this](std::uint32_t Error) {
             if (const THidDataErrorEvent handler = OnDataError)
                 handler(this, Error);
+        },
+        [this](std::uint32_t Lost) {
+            if (const THidDataLostEvent handler = OnDataLost)
+                handler(this, Lost);
         }};
     Reader = THidDeviceReadThread::Start(std::move(channel), std::move(delivery));
 }

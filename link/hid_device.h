@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/hid_events.h"
+#include "link/hid_feature_sender.h"
 #include "link/hid_platform.h"
 #include "link/hid_report_descriptor.h"
 #include "link/unique_fd.h"
@@ -10,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kx::link {
 
@@ -58,9 +60,10 @@ public:
     std::int32_t SleepTime() const { return ReaderSleepTime; }
     void SetSleepTime(std::int32_t Value);
 
-    // Sends one feature report, first byte the report ID; false when refused or not accessible.
-    // The channel stays open for the next one.
-    bool SendFeatureReport(const std::uint8_t *Buffer, std::size_t Length);
+    // Sends one feature report, first byte the report ID, through SENDER's worker on a channel of
+    // its own; DONE gets 0 when the device took it, else the error (EPERM while not claimed,
+    // ENODEV once gone, ETIMEDOUT past the sender's bound).
+    void SendFeatureReport(std::vector<std::uint8_t> Report, HidFeatureSender &Sender, HidFeatureSender::Done Done);
 
     // Installing a handler starts the reader when the device is claimed, present and writable;
     // removing it stops the reader.
@@ -68,10 +71,13 @@ public:
     void SetDataHandler(THidDataEvent Handler);
     const THidDataErrorEvent &DataErrorHandler() const { return OnDataError; }
     void SetDataErrorHandler(THidDataErrorEvent Handler) { OnDataError = std::move(Handler); }
+    const THidDataLostEvent &DataLostHandler() const { return OnDataLost; }
+    void SetDataLostHandler(THidDataLostEvent Handler) { OnDataLost = std::move(Handler); }
     const THidPlugEvent &UnplugHandler() const { return OnUnplug; }
     void SetUnplugHandler(THidPlugEvent Handler) { OnUnplug = std::move(Handler); }
 
-    // Whether a reader runs for this device.
+    // Whether a reader runs for this device (or ended on its own, its node gone, until the data
+    // handler is removed).
     bool Reading() const { return Reader != nullptr; }
 
 private:
@@ -100,6 +106,7 @@ private:
     std::int32_t ReaderSleepTime = 100;
     THidDataEvent OnData;
     THidDataErrorEvent OnDataError;
+    THidDataLostEvent OnDataLost;
     THidPlugEvent OnUnplug;
     UniqueFd Main;
     std::shared_ptr<THidDeviceReadThread> Reader;

@@ -39,6 +39,9 @@ public:
     void Release(THidDevice *HidDev);
     // Brings the list in line with the devices present now; runs on every device-change notice.
     void DeviceChange();
+    // Whether device-change notices come (not without the udev daemon); when not, run DeviceChange
+    // before relying on the list.
+    bool AnnouncesChanges() const { return Notifier && Platform->announcesChanges(); }
 
     // The device list: present devices, and claimed ones that have gone until they are released.
     std::int32_t Count() const { return static_cast<std::int32_t>(DeviceList.size()); }

@@ -52,6 +52,11 @@ std::string ReadErrorLine(std::uint32_t Error)
     return format("READ ERROR: %s (%X)", std::strerror(static_cast<int>(Error)), unsigned{Error});
 }
 
+std::string FeatureErrorLine(int Error)
+{
+    return format("SETFEATURE ERROR: %s (%X)", std::strerror(Error), static_cast<unsigned>(Error));
+}
+
 std::string NoAccessMessage(THidDevice &HidDev)
 {
     return DeviceDisplayName(HidDev) + " cannot be opened for reading and writing (" +

@@ -20,6 +20,9 @@ std::string DeviceInfoText(THidDevice &HidDev);
 // A read that could not be started: "READ ERROR: <the system's text> (<code in hex>)".
 std::string ReadErrorLine(std::uint32_t Error);
 
+// A feature report the device did not take: "SETFEATURE ERROR: <the system's text> (<code in hex>)".
+std::string FeatureErrorLine(int Error);
+
 // Why a device cannot be read, and the fix.
 std::string NoAccessMessage(THidDevice &HidDev);
 

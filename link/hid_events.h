@@ -46,5 +46,8 @@ using THidNotifyEvent = HidEvent<void()>;
 using THidDataEvent = HidEvent<void(THidDevice *HidDev, std::uint8_t ReportID, const std::uint8_t *Data, std::uint16_t Size)>;
 // A read could not be started; Error is the system's error code (errno).
 using THidDataErrorEvent = HidEvent<void(THidDevice *HidDev, std::uint32_t Error)>;
+// Lost input reports were read but found the reader's queue full (the user-interface thread held
+// up for over a minute); said before the first report after them.
+using THidDataLostEvent = HidEvent<void(THidDevice *HidDev, std::uint32_t Lost)>;
 
 } // namespace kx::link

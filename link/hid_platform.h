@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace kx::link {
@@ -38,9 +39,9 @@ enum class HidString { Languages, Product, Serial };
 inline constexpr std::size_t kMaxHidStringUnits = 254;
 
 // The system's HID access under the controller: the real backend on hidraw and udev, or the test
-// platform's devices in memory. Every call but open() comes from the user-interface thread; open()
-// also comes from a reader thread (to reopen its report channel) and must be safe to call there.
-// Failures leave errno set.
+// platform's devices in memory. Calls come from the user-interface thread, except open() and
+// read(), which a reader thread also makes, and sendFeatureReport(), which a worker makes; those
+// must be safe to call from there. Failures leave errno set.
 class HidPlatform {
 public:
     virtual ~HidPlatform() = default;
@@ -52,16 +53,22 @@ public:
     // notices; takeNotifications() reads the waiting ones and says whether a HID device came or went.
     virtual int notificationFd() = 0;
     virtual bool takeNotifications() = 0;
+    // Whether device-change notices come at all: not without the udev daemon, which sends them.
+    virtual bool announcesChanges() = 0;
 
     // A channel to the device at PATH; invalid on failure. A Read channel yields one input report
     // per read() (report-ID byte first only when the device numbers its reports) and hangs up when
     // the device goes away.
     virtual UniqueFd open(const std::string &path, HidAccess access) = 0;
+    // One input report from a Read channel, as read(2) gives it: its size, or -1 with errno set
+    // (EAGAIN when none waits).
+    virtual ssize_t read(int channel, std::uint8_t *buffer, std::size_t size) = 0;
     virtual std::optional<HidAttributes> attributes(int channel) = 0;
     virtual std::optional<std::vector<std::uint8_t>> reportDescriptor(int channel) = 0;
     // At most kMaxHidStringUnits units.
     virtual std::optional<std::u16string> string(int channel, HidString which) = 0;
-    // One feature report, first byte the report ID (0 for a device without numbered reports).
+    // One feature report, first byte the report ID (0 for a device without numbered reports). May
+    // take seconds on a stalled device.
     virtual bool sendFeatureReport(int channel, const std::uint8_t *data, std::size_t length) = 0;
 };
 

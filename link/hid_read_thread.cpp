@@ -13,13 +13,25 @@ namespace kx::link {
 
 namespace {
 
+// Most memory the queue takes: a device with long reports gets fewer of them.
+constexpr std::size_t kQueueBytes = std::size_t{1} << 20;
+// Fewest reports the queue holds, as many as hidraw keeps.
+constexpr std::size_t kFewestQueued = 64;
+
 void signal(const UniqueFd &fd)
 {
     const std::uint64_t one = 1;
     (void)!::write(fd.get(), &one, sizeof one);
 }
 
+std::size_t queueCapacity(std::size_t slot, std::size_t wanted)
+{
+    return std::min(wanted, std::max(kFewestQueued, kQueueBytes / slot));
+}
+
 } // namespace
+
+bool THidDeviceReadThread::NodeGone(std::uint32_t Error) { return Error == ENOENT || Error == ENODEV; }
 
 std::shared_ptr<THidDeviceReadThread> THidDeviceReadThread::Start(Channel channel, Delivery delivery)
 {
@@ -33,11 +45,12 @@ std::shared_ptr<THidDeviceReadThread> THidDeviceReadThread::Start(Channel channe
     reader->readyNotifier_ = std::make_unique<QSocketNotifier>(reader->ready_.get(), QSocketNotifier::Read);
     QSocketNotifier *notifier = reader->readyNotifier_.get();
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak = std::weak_ptr(reader)] {
-        // Holding the reader keeps its buffer alive even if the handler stops and drops it.
+        // Holding the reader keeps the report being delivered alive even if the handler stops and
+        // drops it.
         if (const std::shared_ptr<THidDeviceReadThread> self = weak.lock()) {
             std::uint64_t count = 0;
             (void)!::read(self->ready_.get(), &count, sizeof count);
-            self->deliverPending();
+            self->deliverQueued();
         }
     });
     try {
@@ -50,8 +63,9 @@ std::shared_ptr<THidDeviceReadThread> THidDeviceReadThread::Start(Channel channe
 
 THidDeviceReadThread::THidDeviceReadThread(Channel channel, Delivery delivery, UniqueFd ready, UniqueFd wake)
     : channel_(std::move(channel)), delivery_(std::move(delivery)),
-      buffer_(std::max<std::size_t>(channel_.reports.InputReportLength, 1)), ready_(std::move(ready)),
-      wake_(std::move(wake))
+      slot_(std::max<std::size_t>(channel_.reports.InputReportLength, 1)),
+      capacity_(queueCapacity(slot_, channel_.queueLength)), ready_(std::move(ready)), wake_(std::move(wake)),
+      items_(capacity_), bytes_(capacity_ * slot_), delivered_(slot_)
 {
 }
 
@@ -59,22 +73,19 @@ THidDeviceReadThread::~THidDeviceReadThread() { Stop(); }
 
 void THidDeviceReadThread::Stop()
 {
+    stopped_ = true;
     if (thread_.joinable()) {
-        setState(ReaderState::StopRequested);
+        stopRequested_ = true;
         signal(wake_);
-        awaitState(ReaderState::Finished);
         thread_.join();
     }
-    deliverPending();
-    if (!readyNotifier_)
-        return;
-    bool inService = false;
     {
         std::lock_guard lock(mutex_);
-        inService = handOverState_ == HandOverState::InService;
+        size_ = 0;
+        lost_ = 0;
     }
     // Stopped from inside a delivery, which its notifier is still emitting: delete it afterwards.
-    if (inService)
+    if (delivering_ && readyNotifier_)
         readyNotifier_.release()->deleteLater();
     else
         readyNotifier_.reset();
@@ -84,27 +95,30 @@ void THidDeviceReadThread::run()
 {
     // A device without numbered reports sends none of its ID byte; the buffer keeps 0 there.
     const std::size_t offset = channel_.reports.numbered ? 0 : 1;
+    std::vector<std::uint8_t> buffer(slot_);
     UniqueFd channel;
-    while (!stopRequested()) {
+    while (!stopRequested_) {
         if (!channel.valid()) {
             channel = channel_.platform->open(channel_.DevicePath, HidAccess::Read);
             if (!channel.valid()) {
                 const auto error = static_cast<std::uint32_t>(errno);
-                if (!handOver({true, error, 0}) || waitFor(-1, kRetryPauseMs) < 0)
+                enqueue({Kind::Error, error, 0}, nullptr);
+                // A node that is gone stays gone: said once, then the reader ends.
+                if (NodeGone(error) || waitFor(-1, kRetryPauseMs) < 0)
                     break;
                 continue;
             }
         }
-        std::fill(buffer_.begin(), buffer_.end(), 0);
         int events = 0;
         while ((events = waitFor(channel.get(), channel_.SleepTime)) == 0) {
         }
         if (events < 0)
             break;
-        const ssize_t count = ::read(channel.get(), buffer_.data() + offset, buffer_.size() - offset);
+        std::fill(buffer.begin(), buffer.end(), 0);
+        const ssize_t count = channel_.platform->read(channel.get(), buffer.data() + offset, buffer.size() - offset);
         if (count > 0) {
-            if (!handOver({false, 0, static_cast<std::size_t>(count) + offset}))
-                break;
+            enqueue({Kind::Report, static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(offset), 0},
+                    buffer.data());
             continue;
         }
         // A read that ends without bytes is dropped; a channel that hung up (device unplugged)
@@ -113,75 +127,79 @@ void THidDeviceReadThread::run()
         if (hungUp || (count < 0 && errno != EINTR && errno != EAGAIN))
             channel.reset();
     }
-    setState(ReaderState::Finished);
-}
-
-bool THidDeviceReadThread::handOver(const HandOver &item)
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (state_ != ReaderState::Running)
-            return false;
-        pending_ = item;
-        handOverState_ = HandOverState::Posted;
-    }
-    signal(ready_);
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return handOverState_ == HandOverState::None || state_ != ReaderState::Running; });
-    return state_ == ReaderState::Running;
 }
 
 int THidDeviceReadThread::waitFor(int channel, int ms)
 {
     pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {channel, POLLIN, 0}};
     const int ready = ::poll(fds, channel >= 0 ? 2 : 1, ms);
-    if (stopRequested())
+    if (stopRequested_)
         return -1;
     return ready > 0 && channel >= 0 ? fds[1].revents : 0;
 }
 
-void THidDeviceReadThread::setState(ReaderState state)
+void THidDeviceReadThread::enqueue(Item item, const std::uint8_t *bytes)
 {
+    bool wasEmpty = false;
     {
         std::lock_guard lock(mutex_);
-        state_ = state;
+        if (size_ == capacity_) {
+            ++lost_;
+            return;
+        }
+        const std::size_t at = (head_ + size_) % capacity_;
+        item.lostBefore = std::exchange(lost_, 0);
+        items_[at] = item;
+        if (bytes)
+            std::copy_n(bytes, item.value, bytes_.begin() + static_cast<std::ptrdiff_t>(at * slot_));
+        wasEmpty = size_++ == 0;
     }
-    changed_.notify_all();
+    if (wasEmpty)
+        signal(ready_);
 }
 
-void THidDeviceReadThread::awaitState(ReaderState state)
-{
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return state_ == state; });
-}
-
-bool THidDeviceReadThread::stopRequested()
+bool THidDeviceReadThread::takeNext(Item &item)
 {
     std::lock_guard lock(mutex_);
-    return state_ != ReaderState::Running;
+    if (size_ == 0) {
+        // Lost at the end of what the reader had: said as soon as the queue is worked off.
+        item = {Kind::Report, 0, std::exchange(lost_, 0)};
+        return item.lostBefore > 0;
+    }
+    item = items_[head_];
+    if (item.kind == Kind::Report)
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(head_ * slot_), item.value, delivered_.begin());
+    head_ = (head_ + 1) % capacity_;
+    --size_;
+    return true;
 }
 
-void THidDeviceReadThread::deliverPending()
+void THidDeviceReadThread::deliverQueued()
 {
-    HandOver item;
-    {
-        std::lock_guard lock(mutex_);
-        if (handOverState_ != HandOverState::Posted)
-            return;
-        handOverState_ = HandOverState::InService;
-        item = pending_;
+    // A handler's nested event loop: the delivery it runs in goes on when it returns.
+    if (delivering_)
+        return;
+    delivering_ = true;
+    const auto end = std::chrono::steady_clock::now() + kHandOverSlice;
+    Item item;
+    while (!stopped_ && takeNext(item)) {
+        if (item.lostBefore > 0 && delivery_.lost)
+            delivery_.lost(item.lostBefore);
+        if (stopped_)
+            break;
+        if (item.kind == Kind::Error) {
+            if (delivery_.error)
+                delivery_.error(item.value);
+        } else if (item.value > 0 && delivery_.report) {
+            delivery_.report(delivered_[0], delivered_.data() + 1, static_cast<std::uint16_t>(item.value - 1));
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            // The rest after the events that waited meanwhile.
+            signal(ready_);
+            break;
+        }
     }
-    if (item.isError) {
-        if (delivery_.error)
-            delivery_.error(item.error);
-    } else if (delivery_.report) {
-        delivery_.report(buffer_[0], buffer_.data() + 1, static_cast<std::uint16_t>(item.count - 1));
-    }
-    {
-        std::lock_guard lock(mutex_);
-        handOverState_ = HandOverState::None;
-    }
-    changed_.notify_all();
+    delivering_ = false;
 }
 
 } // namespace kx::link

@@ -4,7 +4,8 @@
 #include "link/hid_report_descriptor.h"
 #include "link/unique_fd.h"
 
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,25 +18,38 @@ class QSocketNotifier;
 
 namespace kx::link {
 
-// The reader of one device's input reports. It blocks on the device in its own thread and hands
-// each report, and each read that cannot be started, to the user-interface thread, then waits until
-// the handler there has returned before it reuses its buffer. It never touches program state.
+// The reader of one device's input reports. It reads in its own thread as fast as the device sends,
+// into a queue, so that the system's own small queue (hidraw keeps 64 reports, 0.64 s of the
+// adapter) never overflows while the user-interface thread is busy. That thread takes the queued
+// reports, and the reads that could not be started, in order and one at a time. The reader never
+// touches program state.
 class THidDeviceReadThread : public std::enable_shared_from_this<THidDeviceReadThread> {
 public:
-    // Pause after a read that could not be started (device gone, node not openable) before the next
-    // try, so that a vanished device does not flood the handler.
+    // Pause after a read that could not be started (node not openable) before the next try, so
+    // that a failing device does not flood the handler.
     static constexpr int kRetryPauseMs = 1000;
+    // Reports the queue holds: over a minute of the adapter's hundred a second.
+    static constexpr std::size_t kQueuedReports = 8192;
+    // How long the user-interface thread hands reports over before it lets other events in, so
+    // that a long queue is worked off without freezing the window.
+    static constexpr std::chrono::milliseconds kHandOverSlice{10};
+
+    // An error that says the device node is gone for good (unplugged): the reader ends after it.
+    static bool NodeGone(std::uint32_t Error);
 
     struct Channel {
         std::shared_ptr<HidPlatform> platform;
         std::string DevicePath;
         HidInputReports reports;
         std::int32_t SleepTime = 100;
+        std::size_t queueLength = kQueuedReports;
     };
-    // Run on the user-interface thread, one at a time.
+    // Run on the user-interface thread, one at a time, in the order the reader met them.
     struct Delivery {
         std::function<void(std::uint8_t ReportID, const std::uint8_t *Data, std::uint16_t Size)> report;
         std::function<void(std::uint32_t Error)> error;
+        // LOST reports did not fit in the full queue; said before the first report after them.
+        std::function<void(std::uint32_t Lost)> lost;
     };
 
     // Starts reading at once; none when the system refuses a thread or its wake-up descriptors.
@@ -45,47 +59,52 @@ public:
     THidDeviceReadThread(const THidDeviceReadThread &) = delete;
     THidDeviceReadThread &operator=(const THidDeviceReadThread &) = delete;
 
-    // From the user-interface thread: ends the reader within one wait slice and waits for it. A
-    // report or error it had handed over is still delivered before this returns; none comes after.
-    // Safe to call from inside a delivery.
+    // From the user-interface thread: ends the reader within one wait slice and waits for it.
+    // Queued reports are dropped; none is delivered after this. Safe to call from a delivery.
     void Stop();
 
 private:
-    enum class ReaderState { Running, StopRequested, Finished };
-    enum class HandOverState { None, Posted, InService };
-    struct HandOver {
-        bool isError = false;
-        std::uint32_t error = 0;
-        std::size_t count = 0;
+    enum class Kind : std::uint8_t { Report, Error };
+    struct Item {
+        Kind kind = Kind::Report;
+        std::uint32_t value = 0;      // bytes of a report (its ID byte included), or the error
+        std::uint32_t lostBefore = 0; // reports lost just before this one
     };
 
     THidDeviceReadThread(Channel channel, Delivery delivery, UniqueFd ready, UniqueFd wake);
 
     void run();
-    // Hands one report or error over and waits until it is serviced; false when stopping.
-    bool handOver(const HandOver &item);
     // Waits on the channel (or, with no channel, only for a stop) up to MS; the channel's poll
     // events, 0 when the time ran out, -1 when a stop was requested.
     int waitFor(int channel, int ms);
-    void setState(ReaderState state);
-    void awaitState(ReaderState state);
-    bool stopRequested();
-    // On the user-interface thread: runs the handler of a posted hand-over.
-    void deliverPending();
+    // On the reader thread: queues one item (a report's bytes in BYTES), or counts it lost.
+    void enqueue(Item item, const std::uint8_t *bytes);
+    // On the user-interface thread: hands queued items over for one slice.
+    void deliverQueued();
+    // Takes the oldest item out of the queue (a report's bytes into delivered_); false when empty.
+    bool takeNext(Item &item);
 
     const Channel channel_;
     const Delivery delivery_;
-    std::vector<std::uint8_t> buffer_;
-    UniqueFd ready_; // counts hand-overs waiting for the user-interface thread
-    UniqueFd wake_;  // wakes the reader's wait when a stop is requested
+    const std::size_t slot_;     // bytes of one report in the queue
+    const std::size_t capacity_; // reports the queue holds
+    UniqueFd ready_;             // readable while reports wait for the user-interface thread
+    UniqueFd wake_;              // wakes the reader's wait when a stop is requested
     std::unique_ptr<QSocketNotifier> readyNotifier_;
     std::thread thread_;
+    std::atomic<bool> stopRequested_ = false;
 
-    std::mutex mutex_; // guards state_, handOverState_, pending_ and, while a hand-over is posted or in service, buffer_
-    std::condition_variable changed_;
-    ReaderState state_ = ReaderState::Running;
-    HandOverState handOverState_ = HandOverState::None;
-    HandOver pending_;
+    std::mutex mutex_; // guards the queue: items_, bytes_, head_, size_, lost_
+    std::vector<Item> items_;
+    std::vector<std::uint8_t> bytes_; // slot_ bytes for each item
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+    std::uint32_t lost_ = 0;
+
+    // The user-interface thread's own.
+    std::vector<std::uint8_t> delivered_; // the report being handed over
+    bool delivering_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace kx::link

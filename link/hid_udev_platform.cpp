@@ -17,12 +17,16 @@
 #include <linux/hidraw.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kx::link {
 
 namespace {
 
 constexpr char16_t kUsEnglish = 0x0409;
+// The udev daemon's control socket: without the daemon no device events are sent (containers,
+// minimal installs), even though a monitor can be made.
+constexpr const char *kUdevDaemonSocket = "/run/udev/control";
 
 class UdevHidPlatform final : public HidPlatform {
 public:
@@ -78,6 +82,8 @@ public:
         return any;
     }
 
+    bool announcesChanges() override { return monitor_ && ::access(kUdevDaemonSocket, F_OK) == 0; }
+
     UniqueFd open(const std::string &path, HidAccess access) override
     {
         switch (access) {
@@ -93,6 +99,8 @@ public:
         UniqueFd readable(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
         return readable.valid() ? std::move(readable) : UniqueFd(::open(path.c_str(), O_PATH | O_CLOEXEC));
     }
+
+    ssize_t read(int channel, std::uint8_t *buffer, std::size_t size) override { return ::read(channel, buffer, size); }
 
     std::optional<HidAttributes> attributes(int channel) override
     {

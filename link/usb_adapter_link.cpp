@@ -1,12 +1,15 @@
 #include "link/usb_adapter_link.h"
 
 #include "link/hid_device_texts.h"
+#include "link/hid_read_thread.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <array>
+#include <cstring>
 
 namespace kx::link {
 
@@ -17,6 +20,11 @@ constexpr std::array<std::uint8_t, 10> kAdapterFeatureReport{0x00, 0x60, 0x09, 0
 constexpr const char *kAdapterProduct = "USB to Serial";
 // History lines kept; the oldest go first. A meter read for hours adds a line per data report.
 constexpr int kHistoryLines = 1000;
+
+constexpr const char *kGoneMessage = "The USB interface cable was removed: the meter is no longer read. "
+                                     "Plug it in again and press \"USB Connect\".";
+constexpr const char *kSettingsMessage = "The USB interface cable did not take its settings (%1): the meter is not "
+                                         "read. Plug it in again and press \"USB Connect\".";
 
 QString qs(const std::string &text) { return QString::fromStdString(text); }
 
@@ -31,6 +39,7 @@ void name(QWidget *widget, const char *objectName, const QString &caption)
 UsbAdapterLink::UsbAdapterLink(const UsbAdapterWidgets &widgets, THidDeviceController &controller,
                                UsbAdapterHooks hooks, QObject *parent)
     : QObject(parent), Widgets(widgets), HidCtl(controller), Hooks(std::move(hooks)),
+      FeatureSender(Hooks.featureReportBound),
       HidSegmentData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
           Report(Hooks.segmentData, id, data, size);
       }),
@@ -52,6 +61,7 @@ UsbAdapterLink::~UsbAdapterLink()
     HidCtl.SetOnEnumerate({});
     HidCtl.SetOnRemoval({});
     HidCtl.SetOnDeviceDataError({});
+    Disconnect();
     ReleaseDevices();
     HidCtl.SetOnDeviceChange({});
 }
@@ -118,28 +128,59 @@ void UsbAdapterLink::HidCtlArrival(THidDevice *HidDev) { AddHistory("Arrival of 
 
 void UsbAdapterLink::HidCtlRemoval(THidDevice *HidDev) { AddHistory("Removal of " + DeviceDisplayName(*HidDev)); }
 
-void UsbAdapterLink::HidCtlDeviceDataError(THidDevice *, std::uint32_t Error) { AddHistory(ReadErrorLine(Error)); }
+void UsbAdapterLink::HidCtlDeviceDataError(THidDevice *HidDev, std::uint32_t Error)
+{
+    AddHistory(ReadErrorLine(Error));
+    if (!THidDeviceReadThread::NodeGone(Error))
+        return;
+    // The reader has ended: without udev events nothing else would tell.
+    if (HidDev == Connected) {
+        AdapterGone();
+        return;
+    }
+    HidDev->SetDataHandler({});
+    Widgets.ReadBtn->setChecked(false);
+}
+
+void UsbAdapterLink::HidDataLost(THidDevice *, std::uint32_t Lost)
+{
+    // The frame the loss cut is dropped, not joined to what follows.
+    meter::dropUsbFrame(Gathering);
+    const std::string line = std::to_string(Lost) + " USB reports lost while the window was busy";
+    AddHistory(line);
+    if (Hooks.frameFailure)
+        Hooks.frameFailure(line);
+}
 
 void UsbAdapterLink::HidCtlDeviceChange()
 {
+    // "USB Connect" reads on through a change of other devices; only its adapter's going ends it.
+    if (!Widgets.USBCon->isChecked())
+        Disconnect();
+    else if (Connected && !Connected->Present())
+        AdapterGone();
+    THidDevice *const kept = Connected;
     Widgets.ReadBtn->setChecked(false);
-    ReadBtnClick();
-    ReleaseDevices();
+    ReleaseDevices(kept);
     Widgets.DevListBox->clear();
     HidCtl.Enumerate();
     for (int row = Widgets.DevListBox->count(); row-- > 0;) {
-        if (Widgets.DevListBox->item(row)->text() == QLatin1String(kAdapterProduct)) {
+        const bool chosen = kept ? ListDevices[static_cast<std::size_t>(row)] == kept
+                                 : Widgets.DevListBox->item(row)->text() == QLatin1String(kAdapterProduct);
+        if (chosen) {
             Widgets.DevListBox->setCurrentRow(row);
             break;
         }
     }
+    if (kept)
+        AddHistory("Devices changed; still reading " + DeviceDisplayName(*kept));
     UpdateConnectTooltip();
 }
 
-void UsbAdapterLink::ReleaseDevices()
+void UsbAdapterLink::ReleaseDevices(THidDevice *kept)
 {
     for (THidDevice *device : ListDevices) {
-        if (device) {
+        if (device && device != kept) {
             device->SetDataHandler({});
             HidCtl.Release(device);
         }
@@ -151,8 +192,49 @@ void UsbAdapterLink::ReleaseDevices()
 bool UsbAdapterLink::HidCtlEnumerate(THidDevice *HidDev, std::int32_t Idx)
 {
     Widgets.DevListBox->addItem(qs(DeviceDisplayName(*HidDev)));
-    ListDevices.push_back(HidCtl.ClaimByIndex(Idx));
+    // The adapter read on is still claimed from the last listing.
+    THidDevice *const device = HidDev == Connected ? HidDev : HidCtl.ClaimByIndex(Idx);
+    if (device)
+        device->SetDataLostHandler([this](THidDevice *d, std::uint32_t Lost) { HidDataLost(d, Lost); });
+    ListDevices.push_back(device);
     return true;
+}
+
+void UsbAdapterLink::Disconnect()
+{
+    if (THidDevice *device = std::exchange(Connected, nullptr))
+        device->SetDataHandler({});
+}
+
+void UsbAdapterLink::ConnectionLost(const std::string &line, const QString &message)
+{
+    Widgets.USBCon->setChecked(false);
+    Disconnect();
+    if (!line.empty())
+        AddHistory(line);
+    // Told after the event that ended it: a box's own event loop would run the next device change
+    // or report inside this one.
+    QTimer::singleShot(0, this, [this, message] { Hooks.messages(message); });
+}
+
+void UsbAdapterLink::AdapterGone()
+{
+    ConnectionLost("Reading stopped: " + DeviceDisplayName(*Connected) + " was removed",
+                   QString::fromLatin1(kGoneMessage));
+}
+
+void UsbAdapterLink::SendAdapterSettings(THidDevice &device)
+{
+    AddHistory(meter::hexBytes(kAdapterFeatureReport.data(), kAdapterFeatureReport.size()));
+    device.SendFeatureReport(std::vector<std::uint8_t>(kAdapterFeatureReport.begin(), kAdapterFeatureReport.end()),
+                             FeatureSender, [this, id = device.PnPInfo().InstanceID](int Error) {
+                                 if (Error == 0)
+                                     return;
+                                 AddHistory(FeatureErrorLine(Error));
+                                 if (Connected && Connected->PnPInfo().InstanceID == id)
+                                     ConnectionLost({}, QString::fromLatin1(kSettingsMessage)
+                                                            .arg(QString::fromLocal8Bit(std::strerror(Error))));
+                             });
 }
 
 void UsbAdapterLink::ReadBtnClick()
@@ -174,13 +256,16 @@ void UsbAdapterLink::SetFeatureClick()
         Widgets.USBCon->setChecked(false);
         return;
     }
-    Current->SendFeatureReport(kAdapterFeatureReport.data(), kAdapterFeatureReport.size());
-    AddHistory(meter::hexBytes(kAdapterFeatureReport.data(), kAdapterFeatureReport.size()));
+    SendAdapterSettings(*Current);
 }
 
 void UsbAdapterLink::USBConClick()
 {
     const bool pressed = Widgets.USBCon->isChecked();
+    // Without device events the list may be stale: a cable plugged in since is not in it yet.
+    if (pressed && !HidCtl.AnnouncesChanges())
+        HidCtl.DeviceChange();
+    Disconnect();
     ReadBtnClick();
     SetFeatureClick();
     // Bytes an interrupted reader left half gathered (the cable pulled mid-frame) belong to a
@@ -195,7 +280,12 @@ void UsbAdapterLink::USBConClick()
             Hooks.messages(qs(NoAccessMessage(*Current)));
         return;
     }
-    Current->SetDataHandler(Widgets.USBCon->isChecked() ? HidConnectData : THidDataEvent{});
+    if (!Widgets.USBCon->isChecked()) {
+        Current->SetDataHandler({});
+        return;
+    }
+    Current->SetDataHandler(HidConnectData);
+    Connected = Current;
 }
 
 void UsbAdapterLink::ClearBtnClick() { Widgets.HistoryListBox->clear(); }
@@ -210,10 +300,9 @@ void UsbAdapterLink::UsbIdleCheck()
 {
     if (!meter::usbIdleAlarm(Gathering, Hooks.idleThreshold))
         return;
-    Widgets.USBCon->setChecked(false);
     if (Current)
         Current->SetDataHandler({});
-    Hooks.messages(QStringLiteral("USB interface cable is securely connected, please check if the meter is ready."));
+    ConnectionLost({}, QStringLiteral("USB interface cable is securely connected, please check if the meter is ready."));
 }
 
 } // namespace kx::link

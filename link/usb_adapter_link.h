@@ -1,11 +1,13 @@
 #pragma once
 
 #include "link/hid_device_controller.h"
+#include "link/hid_feature_sender.h"
 #include "meter/usb_reports.h"
 
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,16 +45,20 @@ struct UsbAdapterHooks {
     UsbReportHandler connectData;
     // An information message; the window shows it after the current event or tick.
     std::function<void(const QString &)> messages;
-    // A frame from the adapter that failed to decode; reading goes on.
+    // A frame from the adapter that failed to decode, or reports lost; reading goes on.
     std::function<void(const std::string &)> frameFailure;
     // Idle reports after which the meter counts as silent: kx::meter::kUsbIdleThreshold.
     std::int32_t idleThreshold = 0;
+    // How long the adapter may take to answer its feature report.
+    std::chrono::milliseconds featureReportBound{2000};
 };
 
 // The USB adapter link of the main window: the device list and history, "USB Connect", "Read",
 // "SetFeature", "Clear" and "Info" on the HID controller `HidCtl`. Taking over the controller's
-// events fills the device list at once and selects the "USB to Serial" adapter. Construct it after
-// the controller and destroy it before: it releases its devices when it goes.
+// events fills the device list at once and selects the "USB to Serial" adapter. While "USB
+// Connect" is down its adapter is read through every change of other devices; when the adapter is
+// gone, or does not take its feature report, "USB Connect" rises and the user is told. Construct it
+// after the controller and destroy it before: it releases its devices when it goes.
 class UsbAdapterLink : public QObject {
 public:
     UsbAdapterLink(const UsbAdapterWidgets &widgets, THidDeviceController &HidCtl, UsbAdapterHooks hooks,
@@ -73,6 +79,8 @@ public:
 
     // The device the last USB action worked on; never a released one.
     THidDevice *CurrentDevice() const { return Current; }
+    // The adapter "USB Connect" reads while it is down; none otherwise.
+    THidDevice *ConnectedDevice() const { return Connected; }
     const meter::UsbReports &Reports() const { return Gathering; }
 
 private:
@@ -82,11 +90,23 @@ private:
     void HidCtlDeviceChange();
     bool HidCtlEnumerate(THidDevice *HidDev, std::int32_t Idx);
     void HidCtlDeviceDataError(THidDevice *HidDev, std::uint32_t Error);
+    // Reports were lost while the window was busy beyond the reader's queue.
+    void HidDataLost(THidDevice *HidDev, std::uint32_t Lost);
 
     void bindWidgets();
-    // Hands every listed device back to the controller without its data handler, so that the
-    // unclaimed twins start without one and nothing reads until an action starts it again.
-    void ReleaseDevices();
+    // Hands every listed device but KEPT back to the controller without its data handler, so that
+    // the unclaimed twins start without one and nothing reads until an action starts it again.
+    void ReleaseDevices(THidDevice *kept = nullptr);
+    // Stops reading the connected adapter, if any.
+    void Disconnect();
+    // Reading through "USB Connect" has ended without the user: the button rises, the history gets
+    // LINE (if any) and the user MESSAGE, right after the event that ended it.
+    void ConnectionLost(const std::string &line, const QString &message);
+    // The connected adapter is gone.
+    void AdapterGone();
+    // Sends the adapter's feature report to DEVICE off this thread; a failure is said in the
+    // history and ends the reading of that adapter.
+    void SendAdapterSettings(THidDevice &device);
     // The device of the selected entry, or none when the list is empty or nothing is selected.
     THidDevice *SelectedDevice() const;
     void AddHistory(const std::string &line);
@@ -99,7 +119,9 @@ private:
     // The claimed device of each DevListBox entry, row by row (none where the claim failed).
     std::vector<THidDevice *> ListDevices;
     THidDevice *Current = nullptr;
+    THidDevice *Connected = nullptr;
     meter::UsbReports Gathering;
+    HidFeatureSender FeatureSender;
     THidDataEvent HidSegmentData;
     THidDataEvent HidConnectData;
 };

@@ -40,13 +40,16 @@ GatheredReport gatherUsbReport(UsbReports &reports, std::string &LastFrame, std:
     }
     if (count >= 1 && count <= 9) {
         reports.UsbIdleReports = 0;
+        result.historyLine = "R " + hexBytes(&ReportID, 1) + ' ' + hexBytes(Data, Size);
+        if (reports.UsbFrameLost)
+            return result;
         reports.UsbFrameOpen = true;
         const std::size_t carried = std::min<std::size_t>(count, Size - 1u);
         for (std::size_t i = 1; i <= carried && reports.UsbFrameHex.size() < 2 * kMaxUsbFrameBytes; ++i)
             appendHex(reports.UsbFrameHex, Data[i]);
-        result.historyLine = "R " + hexBytes(&ReportID, 1) + ' ' + hexBytes(Data, Size);
         return result;
     }
+    reports.UsbFrameLost = false;
     if (reports.UsbFrameOpen) {
         const std::size_t bytes = std::min(reports.UsbFrameHex.size() / 2, kFrameBytes);
         LastFrame.clear();
@@ -59,6 +62,13 @@ GatheredReport gatherUsbReport(UsbReports &reports, std::string &LastFrame, std:
     }
     reports.UsbFrameOpen = false;
     return result;
+}
+
+void dropUsbFrame(UsbReports &reports)
+{
+    reports.UsbFrameOpen = false;
+    reports.UsbFrameHex.clear();
+    reports.UsbFrameLost = true;
 }
 
 bool usbIdleAlarm(UsbReports &reports, std::int32_t threshold)

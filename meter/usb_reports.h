@@ -30,6 +30,9 @@ struct UsbReports {
     bool UsbFrameOpen = false;
     // The gathered meter bytes, two upper-case hex digits each, in arrival order.
     std::string UsbFrameHex;
+    // Reports were lost: meter bytes are skipped until the next report without them, so that the
+    // rest of a cut frame is never taken for a frame.
+    bool UsbFrameLost = false;
 };
 
 // One report taken into the gathering state.
@@ -56,6 +59,10 @@ std::string hexBytes(const std::uint8_t *data, std::size_t size);
 // Takes one report (report ID, then SIZE data bytes) into REPORTS; at a frame end writes LASTFRAME.
 GatheredReport gatherUsbReport(UsbReports &reports, std::string &LastFrame, std::uint8_t ReportID,
                                const std::uint8_t *Data, std::uint16_t Size);
+
+// Reports between the last one taken and the next were lost: the frame in progress is dropped, and
+// so is the rest of the frame the next reports may be in the middle of.
+void dropUsbFrame(UsbReports &reports);
 
 // The watchdog's question: have REPORTS reached THRESHOLD idle reports? Then the count starts again.
 bool usbIdleAlarm(UsbReports &reports, std::int32_t threshold);

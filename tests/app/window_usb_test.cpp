@@ -10,6 +10,10 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace kx::app::testing {
 namespace {
@@ -71,27 +75,55 @@ TEST_F(WindowOnUsb, USBConnectReadsTheAdapterIntoLcdLogAndChart)
     EXPECT_TRUE(waitFor([&] { return hid->readChannels(kAdapter) == 0; }));
 }
 
-TEST_F(WindowOnUsb, TheAdapterUnpluggedWhileReadingIsSaidAndNothingSpins)
+// The adapter pulled out: "USB Connect" rises, one box says the meter is no longer read, nothing
+// spins, and one press reads the cable plugged back in.
+TEST_F(WindowOnUsb, TheAdapterUnpluggedWhileReadingIsSaidOnceAndOnePressReadsItAgain)
 {
     open();
-    child<QPushButton>("USBCon")->click();
+    auto *usbCon = child<QPushButton>("USBCon");
+    usbCon->click();
     ASSERT_TRUE(waitFor([&] { return hid->readChannels(kAdapter) == 1; }));
     hid->unplug(kAdapter);
     ASSERT_TRUE(waitFor([&] { return child<QListWidget>("DevListBox")->count() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown.isEmpty(); }));
+    EXPECT_FALSE(usbCon->isChecked());
     const auto *history = child<QListWidget>("HistoryListBox");
     const int lines = history->count();
     waitFor([] { return false; }, 500);
-    EXPECT_LE(history->count(), lines + 2) << "no line per failed read";
+    EXPECT_LE(history->count(), lines + 1) << "no line per failed read";
+    EXPECT_EQ(boxes.shown.size(), 1);
 
     link::test::TestHidDevice back;
     back.InstanceID = "usb-1-2-again";
     hid->plug(back);
     ASSERT_TRUE(waitFor([&] { return child<QListWidget>("DevListBox")->count() == 1; }));
-    auto *usbCon = child<QPushButton>("USBCon");
-    if (usbCon->isChecked())
-        usbCon->click();
     usbCon->click();
     EXPECT_TRUE(waitFor([&] { return hid->readChannels("usb-1-2-again") == 1; }));
+}
+
+// The adapter's hundred reports a second keep coming while the window's thread is held for over a
+// second, as a long export holds it: every frame is still shown and logged.
+TEST_F(WindowOnUsb, AStalledWindowLosesNoFrame)
+{
+    open();
+    child<QPushButton>("USBCon")->click();
+    ASSERT_TRUE(waitFor([&] { return hid->readChannels(kAdapter) == 1; }));
+    constexpr int kFrames = 40;
+    std::jthread adapter([&] {
+        auto due = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) {
+            for (const link::test::Report &report : link::test::adapterReports(meterBytes(readingFrame(i)))) {
+                due += std::chrono::milliseconds(10);
+                std::this_thread::sleep_until(due);
+                hid->sendReport(kAdapter, report);
+            }
+        }
+    });
+    QTimer::singleShot(200, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); });
+    EXPECT_TRUE(waitFor([&] { return window->T38BDB().count() == kFrames; }, 6000)) << window->T38BDB().count();
+    adapter.join();
+    EXPECT_EQ(hid->droppedReports(kAdapter), 0u);
+    EXPECT_TRUE(child("FrameFailures")->isHidden()) << "no frame lost or cut";
 }
 
 } // namespace

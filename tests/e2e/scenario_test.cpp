@@ -165,16 +165,16 @@ TEST_F(Scenario, ThroughTheUsbCable)
     child<QPushButton>("USBCon")->click();
     ASSERT_TRUE(waitFor([&] { return hid->readChannels(adapter.InstanceID) == 1; }));
 
-    // The adapter's reports come from a thread of their own, as from the device: the window's
-    // thread takes each one over while the next waits.
+    // The adapter's reports come from a thread of their own, as from the device, as fast as the
+    // reader takes them.
     std::jthread meter([&] {
         for (const ScenarioFrame &f : frames)
             for (const link::test::Report &report : link::test::adapterReports(f.bytes))
-                if (!hid->sendReport(adapter.InstanceID, report))
+                if (!hid->streamReport(adapter.InstanceID, report))
                     return;
     });
     streamIsShown();
-    // Raising the button stops the reader, which also frees a meter thread stuck on a stuck window.
+    // Raising the button stops the reader, which also frees a meter thread waiting on a full channel.
     child<QPushButton>("USBCon")->click();
     EXPECT_TRUE(waitFor([&] { return hid->readChannels(adapter.InstanceID) == 0; }));
     meter.join();

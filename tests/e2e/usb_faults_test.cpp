@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace kx::e2e {
@@ -26,7 +27,7 @@ int linesStartingWith(const QListWidget &list, const QString &start)
     return n;
 }
 
-TEST_F(UsbFaults, TheAdapterRemovedWhileReadingIsSaidOnceWithoutSpinningAndUsbConnectWorksOnceItIsBack)
+TEST_F(UsbFaults, TheAdapterRemovedWhileReadingIsSaidOnceWithoutSpinningAndOnePressReadsItWhenBack)
 {
     link::test::TestHidDevice adapter;
     adapter.InstanceID = "usb-3-1";
@@ -37,19 +38,20 @@ TEST_F(UsbFaults, TheAdapterRemovedWhileReadingIsSaidOnceWithoutSpinningAndUsbCo
     usbConnect->click();
     ASSERT_TRUE(waitFor([&] { return hid->readChannels(adapter.InstanceID) == 1; }));
 
-    // The meter streams for a while; then the cable comes out in the middle of a frame.
+    // The meter streams for a while, the adapter ten times faster than its hundred reports a
+    // second; then the cable comes out in the middle of a frame.
     const std::vector<ScenarioFrame> frames = buildScenario();
-    std::atomic<bool> stop = false, stopped = false;
+    std::atomic<bool> stop = false;
     std::jthread meter([&] {
         for (std::size_t i = 0; !stop; i = (i + 1) % frames.size())
-            for (const link::test::Report &report : link::test::adapterReports(frames[i].bytes))
+            for (const link::test::Report &report : link::test::adapterReports(frames[i].bytes)) {
                 hid->sendReport(adapter.InstanceID, report);
-        stopped = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
     });
     ASSERT_TRUE(waitFor([&] { return window->T38BDB().count() >= 20; }));
     stop = true;
-    // Its last reports wait for this thread to take them over.
-    ASSERT_TRUE(waitFor([&] { return stopped.load(); }));
+    meter.join();
     const link::test::Report firstHalf = link::test::adapterReports(frames[0].bytes).front();
     ASSERT_TRUE(hid->sendReport(adapter.InstanceID, firstHalf));
     const auto *history = child<QListWidget>("HistoryListBox");
@@ -62,14 +64,15 @@ TEST_F(UsbFaults, TheAdapterRemovedWhileReadingIsSaidOnceWithoutSpinningAndUsbCo
     const double share = test::coreShareWhileIdle(1000);
     EXPECT_EQ(linesStartingWith(*history, QStringLiteral("Removal of ")), 1);
     EXPECT_LE(linesStartingWith(*history, QStringLiteral("READ ERROR")), 1) << "no line per failed read";
-    EXPECT_TRUE(boxes.shown.isEmpty() && boxes.errors.isEmpty()) << (boxes.shown + boxes.errors).join(u'\n').toStdString();
+    EXPECT_EQ(linesStartingWith(*history, QStringLiteral("Reading stopped: ")), 1);
+    EXPECT_FALSE(usbConnect->isChecked()) << "nothing is read: the button says so";
+    EXPECT_EQ(boxes.shown.size(), 1) << boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
     EXPECT_LT(share, 0.2) << "no reading of a device that is gone";
 
-    // Back in: "USB Connect", raised and pressed again, reads it.
+    // Back in: one press of "USB Connect" reads it.
     hid->plug(adapter);
     ASSERT_TRUE(waitFor([&] { return devices->count() == 1; }));
-    if (usbConnect->isChecked())
-        usbConnect->click();
     usbConnect->click();
     ASSERT_TRUE(waitFor([&] { return hid->readChannels(adapter.InstanceID) == 1; }));
     const std::int64_t logged = window->T38BDB().count();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace kx::link::test {
 namespace {
 
@@ -47,7 +49,11 @@ TEST(HidController, UnplugRemovesAnUnclaimedDeviceAndKeepsAClaimedOneUntilReleas
     EXPECT_EQ(rig.instances(), Events{"b"});
     EXPECT_FALSE(claimed->Present());
     EXPECT_EQ(unplugs, 1);
-    EXPECT_FALSE(claimed->SendFeatureReport(std::vector<std::uint8_t>(10).data(), 10));
+    HidFeatureSender sender(std::chrono::seconds(1));
+    int error = -1;
+    claimed->SendFeatureReport(std::vector<std::uint8_t>(10), sender, [&](int e) { error = e; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return error >= 0; }));
+    EXPECT_EQ(error, ENODEV);
 
     rig.ctl().DeviceChange();
     EXPECT_EQ(rig.events.size(), 3u) << "a device known to be gone is not reported again";
@@ -209,17 +215,43 @@ TEST(HidController, DataHandlersPassToDevicesStillOnTheControllersOld)
     EXPECT_EQ(rig.ctl().Devices(2)->DataHandler(), shared);
 }
 
-TEST(HidController, FeatureReportsGoToAccessibleDevicesOnly)
+// Sent from a worker, so that a stalled adapter holds no one but it; a device that does not answer
+// in time is given up, and the next report is refused until it has answered.
+TEST(HidController, FeatureReportsGoToAccessibleDevicesOnlyAndWithinTheBound)
 {
     HidRig rig;
     rig.platform->plug(adapter("a"));
+    TestHidDevice stalled = adapter("s");
+    stalled.featureDelay = std::chrono::milliseconds(1200);
+    rig.platform->plug(stalled);
+    TestHidDevice refusing = adapter("r");
+    refusing.acceptsFeatures = false;
+    rig.platform->plug(refusing);
     rig.start();
     const std::vector<std::uint8_t> report{0x00, 0x60, 0x09, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00};
-    THidDevice *device = rig.ctl().Devices(0);
-    EXPECT_FALSE(device->SendFeatureReport(report.data(), report.size())) << "unclaimed";
-    rig.ctl().ClaimByIndex(0);
-    EXPECT_TRUE(device->SendFeatureReport(report.data(), report.size()));
+    HidFeatureSender sender(std::chrono::milliseconds(400));
+    const auto send = [&](std::int32_t index) {
+        std::vector<int> answers;
+        rig.ctl().Devices(index)->SendFeatureReport(report, sender, [&](int error) { answers.push_back(error); });
+        (void)QTest::qWaitFor([&] { return !answers.empty(); });
+        QTest::qWait(20);
+        return answers;
+    };
+
+    EXPECT_EQ(send(0), std::vector<int>{EPERM}) << "unclaimed";
+    for (std::int32_t i = 0; i < 3; ++i)
+        rig.ctl().ClaimByIndex(i);
+    EXPECT_EQ(send(0), std::vector<int>{0});
     EXPECT_EQ(rig.platform->featureReports("a"), std::vector<std::vector<std::uint8_t>>{report});
+    EXPECT_EQ(send(2), std::vector<int>{EPIPE});
+
+    EXPECT_EQ(send(1), std::vector<int>{ETIMEDOUT});
+    EXPECT_TRUE(rig.platform->featureReports("s").empty()) << "given up while the device still holds it";
+    EXPECT_EQ(send(0), std::vector<int>{EBUSY}) << "while the stalled device still holds the last one";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.platform->featureReports("s").size() == 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(send(0), std::vector<int>{0}) << "once it has answered";
+    EXPECT_EQ(rig.platform->featureReports("s").size(), 1u);
 }
 
 } // namespace

@@ -73,6 +73,7 @@ TEST(HidUdevPlatform, WithoutLibudevTheListIsEmptyAndSilent)
     const std::shared_ptr<HidPlatform> platform = makeUdevHidPlatform("libkx52b-no-such-udev.so.1");
     EXPECT_TRUE(platform->presentInterfaces().empty());
     EXPECT_EQ(platform->notificationFd(), -1);
+    EXPECT_FALSE(platform->announcesChanges());
 }
 
 TEST(HidUdevPlatform, ListsNoDeviceOnAMachineWithoutHidraw)

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 namespace kx::link::test {
 namespace {
 
@@ -22,6 +25,10 @@ using Lines = std::vector<std::string>;
 const Bytes kFeatureReport{0x00, 0x60, 0x09, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00};
 const Bytes kIdle{0xF0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::int32_t kIdleThreshold = 20;
+constexpr std::chrono::milliseconds kFeatureReportBound{300};
+const Bytes kLine{0x31, 0x32, 0x33, 0x34, 0x35, 0x32, 0x31, 0x30, 0x31, 0x0D, 0x0A}; // 12.345
+const std::string kGoneMessage = "The USB interface cable was removed: the meter is no longer read. Plug it in "
+                                 "again and press \"USB Connect\".";
 
 TestHidDevice device(std::string id, std::optional<std::u16string> product, std::optional<std::u16string> serial = {})
 {
@@ -61,6 +68,7 @@ struct LinkRig {
         hooks.messages = [this](const QString &text) { messages.push_back(text.toStdString()); };
         hooks.frameFailure = [this](const std::string &failure) { failures.push_back(failure); };
         hooks.idleThreshold = kIdleThreshold;
+        hooks.featureReportBound = kFeatureReportBound;
         link.emplace(widgets, hid.ctl(), hooks);
     }
     ~LinkRig() { link.reset(); }
@@ -162,6 +170,7 @@ TEST(UsbAdapterLink, UsbConnectConfiguresTheAdapterAndDecodesItsFrames)
     rig.widgets.USBCon->click();
     ASSERT_TRUE(rig.widgets.USBCon->isChecked());
     EXPECT_EQ(rig.link->CurrentDevice(), rig.hid.ctl().Devices(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.hid.platform->featureReports("a").empty(); }));
     EXPECT_EQ(rig.hid.platform->featureReports("a"), std::vector<Bytes>{kFeatureReport});
     EXPECT_EQ(rig.history(), Lines{"00 60 09 00 00 03 00 00 00 00 "});
     countReports(rig);
@@ -182,7 +191,8 @@ TEST(UsbAdapterLink, UsbConnectConfiguresTheAdapterAndDecodesItsFrames)
 
     rig.widgets.USBCon->click();
     EXPECT_FALSE(rig.hid.ctl().Devices(1)->Reading());
-    EXPECT_EQ(rig.hid.platform->featureReports("a").size(), 2u) << "raising it configures the adapter again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->featureReports("a").size() == 2; }))
+        << "raising it configures the adapter again" << testing::PrintToString(rig.history());
     EXPECT_TRUE(rig.messages.empty());
 }
 
@@ -214,6 +224,7 @@ TEST(UsbAdapterLink, IdleAdapterStopsReadingAtTheThreshold)
     rig.link->UsbIdleCheck();
     EXPECT_FALSE(rig.widgets.USBCon->isChecked());
     EXPECT_FALSE(rig.hid.ctl().Devices(0)->Reading());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.messages.empty(); }));
     EXPECT_EQ(rig.messages, Lines{"USB interface cable is securely connected, please check if the meter is ready."});
     EXPECT_EQ(rig.link->Reports().UsbIdleReports, 0);
 }
@@ -254,27 +265,151 @@ TEST(UsbAdapterLink, InfoDescribesTheSelectedDevice)
                                   "Read and write: yes"});
 }
 
-TEST(UsbAdapterLink, PlugAndUnplugRebuildTheList)
+TEST(UsbAdapterLink, PlugRebuildsTheListAndSelectsTheAdapter)
 {
     LinkRig rig({device("m", u"USB Optical Mouse")});
     rig.hid.platform->plug(device("a", u"USB to Serial"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return rig.devices().size() == 2; }));
     EXPECT_EQ(rig.history(), Lines{"Arrival of USB to Serial"});
     EXPECT_EQ(rig.selectedDevice(), 1);
+}
+
+// Another device coming or going while "USB Connect" reads: the adapter is read on without a
+// gap, not configured again, and the history says so once.
+TEST(UsbAdapterLink, OtherDevicesComingAndGoingLeaveTheAdapterRead)
+{
+    LinkRig rig({device("m", u"USB Optical Mouse"), device("a", u"USB to Serial")});
+    rig.widgets.USBCon->click();
+    THidDevice *adapter = rig.link->ConnectedDevice();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->featureReports("a").size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->readChannels("a") == 1; }));
+    countReports(rig);
+    std::vector<Bytes> reports = dataReports(kLine);
+    reports.push_back(kIdle);
+
+    struct Step {
+        std::function<void()> change;
+        Lines devices;
+        std::string line;
+    };
+    const std::vector<Step> steps{
+        {[&] { rig.hid.platform->plug(device("k", u"USB Keyboard")); },
+         {"USB Optical Mouse", "USB to Serial", "USB Keyboard"}, "Arrival of USB Keyboard"},
+        {[&] { rig.hid.platform->unplug("m"); }, {"USB to Serial", "USB Keyboard"}, "Removal of USB Optical Mouse"},
+    };
+    for (const Step &step : steps) {
+        const int before = rig.widgets.HistoryListBox->count();
+        step.change();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.devices() == step.devices; })) << step.line;
+        const Lines lines = rig.history();
+        EXPECT_EQ(Lines(lines.begin() + before, lines.end()),
+                  (Lines{step.line, "Devices changed; still reading USB to Serial"}));
+        EXPECT_TRUE(rig.widgets.USBCon->isChecked());
+        EXPECT_EQ(rig.link->ConnectedDevice(), adapter) << "the same device, read on";
+        EXPECT_EQ(rig.devices()[static_cast<std::size_t>(rig.selectedDevice())], "USB to Serial");
+        EXPECT_EQ(rig.hid.platform->readChannels("a"), 1) << "the same channel, never closed";
+
+        const int decoded = rig.data_.window.decoderRuns;
+        rig.send("a", reports);
+        EXPECT_EQ(rig.data_.window.decoderRuns, decoded + 1) << "still read after: " << step.line;
+    }
+    EXPECT_EQ(rig.hid.platform->featureReports("a").size(), 1u) << "no new plug, no new settings";
+    EXPECT_TRUE(rig.messages.empty());
 
     rig.widgets.USBCon->click();
-    ASSERT_TRUE(rig.hid.ctl().Devices(1)->Reading());
-    rig.hid.platform->unplug("a");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.devices().size() == 1; }));
-    EXPECT_EQ(rig.history().back(), "Removal of USB to Serial");
-    EXPECT_TRUE(rig.widgets.USBCon->isChecked()) << "stays down until clicked";
-    EXPECT_EQ(rig.link->CurrentDevice(), nullptr);
-    EXPECT_EQ(rig.selectedDevice(), -1);
-    QTest::qWait(THidDeviceReadThread::kRetryPauseMs);
-    // Between the hang-up and the device change the reader may report that it cannot read.
+    EXPECT_EQ(rig.hid.platform->readChannels("a"), 0) << "raising it still stops the reading";
+}
+
+// The adapter pulled out while "USB Connect" reads it, with the udev daemon's events and without
+// them: the button rises, the history says why, one box tells the user, and one press of "USB
+// Connect" reads the cable plugged back in.
+TEST(UsbAdapterLink, TheAdapterGoneRaisesUsbConnectAndOnePressReadsItWhenBack)
+{
+    for (const bool events : {true, false}) {
+        LinkRig rig({device("m", u"USB Optical Mouse"), device("a", u"USB to Serial")});
+        rig.hid.settle(); // the notices of the plugging above
+        rig.hid.platform->setAnnouncesChanges(events);
+        rig.widgets.USBCon->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->readChannels("a") == 1; }));
+        rig.hid.platform->unplug("a");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.widgets.USBCon->isChecked(); })) << events;
+        QTest::qWait(THidDeviceReadThread::kRetryPauseMs + 200);
+
+        const Lines lines = rig.history();
+        const auto count = [&](const std::string &line) { return std::count(lines.begin(), lines.end(), line); };
+        EXPECT_EQ(count("Reading stopped: USB to Serial was removed"), 1) << events;
+        EXPECT_EQ(count("Removal of USB to Serial"), events ? 1 : 0);
+        EXPECT_LE(count("READ ERROR: No such device (13)"), 1);
+        EXPECT_EQ(rig.messages, Lines{kGoneMessage}) << events;
+        EXPECT_EQ(rig.link->ConnectedDevice(), nullptr);
+
+        rig.hid.platform->plug(device("a2", u"USB to Serial"));
+        if (events) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rig.devices().size() == 2; }));
+        }
+        rig.widgets.USBCon->click();
+        EXPECT_TRUE(rig.widgets.USBCon->isChecked()) << events;
+        EXPECT_EQ(rig.devices(), (Lines{"USB Optical Mouse", "USB to Serial"}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->readChannels("a2") == 1; })) << events;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->featureReports("a2").size() == 1; }));
+        EXPECT_EQ(rig.messages.size(), 1u);
+    }
+}
+
+// Reports lost beyond the reader's queue: said once in the history and the frame line; the line
+// they cut is dropped and its rest not joined to anything; the next whole line decodes.
+TEST(UsbAdapterLink, LostReportsAreSaidOnceAndTheLineTheyCutIsDropped)
+{
+    LinkRig rig({device("a", u"USB to Serial")});
+    rig.widgets.USBCon->click();
+    countReports(rig);
+    const Bytes head(kLine.begin(), kLine.begin() + 4);
+    const Bytes otherLinesTail{0x39, 0x38, 0x37, 0x36, 0x35, 0x31, 0x30, 0x0D, 0x0A};
+    rig.send("a", dataReports(head));
+    THidDevice *adapter = rig.link->ConnectedDevice();
+    adapter->DataLostHandler()(adapter, 37);
+    std::vector<Bytes> after = dataReports(otherLinesTail);
+    after.push_back(kIdle);
+    for (const Bytes &report : dataReports(kLine))
+        after.push_back(report);
+    after.push_back(kIdle);
+    rig.send("a", after);
+
+    const std::string lost = "37 USB reports lost while the window was busy";
     const Lines lines = rig.history();
-    EXPECT_LE(std::count(lines.begin(), lines.end(), "READ ERROR: No such device (13)"), 1) << "no flood";
-    EXPECT_EQ(lines.size() - std::count(lines.begin(), lines.end(), "READ ERROR: No such device (13)"), 3u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), lost), 1);
+    EXPECT_EQ(rig.failures, Lines{lost}) << "nothing else failed: no part was decoded";
+    EXPECT_EQ(rig.data_.window.decoderRuns, 1);
+    EXPECT_EQ(rig.data_.meter.state.DisplayText, "12.345");
+}
+
+// A feature report the adapter refuses, or holds past the bound: one history line, "USB Connect"
+// rises and the user is told; the window's thread never waits for it.
+TEST(UsbAdapterLink, AnAdapterThatDoesNotTakeItsSettingsEndsTheReading)
+{
+    struct Case {
+        bool accepts;
+        std::chrono::milliseconds delay;
+        std::string line, reason;
+    };
+    const std::vector<Case> cases{
+        {false, std::chrono::milliseconds(0), "SETFEATURE ERROR: Broken pipe (20)", "Broken pipe"},
+        {true, std::chrono::milliseconds(900), "SETFEATURE ERROR: Connection timed out (6E)", "Connection timed out"},
+    };
+    for (const Case &c : cases) {
+        TestHidDevice adapter = device("a", u"USB to Serial");
+        adapter.acceptsFeatures = c.accepts;
+        adapter.featureDelay = c.delay;
+        LinkRig rig({adapter});
+        rig.widgets.USBCon->click();
+        EXPECT_TRUE(rig.widgets.USBCon->isChecked()) << "the click does not wait for the adapter's answer";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.messages.empty(); })) << c.line;
+        EXPECT_FALSE(rig.widgets.USBCon->isChecked());
+        EXPECT_FALSE(rig.hid.ctl().Devices(0)->Reading());
+        EXPECT_EQ(rig.history(), (Lines{"00 60 09 00 00 03 00 00 00 00 ", c.line}));
+        EXPECT_EQ(rig.messages, Lines{"The USB interface cable did not take its settings (" + c.reason +
+                                      "): the meter is not read. Plug it in again and press \"USB Connect\"."});
+    }
 }
 
 TEST(UsbAdapterLink, HistoryKeepsTheLatestLinesUntilCleared)

@@ -112,6 +112,29 @@ TEST(UsbReports, EndlessDataRunKeepsABoundedFrame)
     EXPECT_EQ(rig.meter.state.LastFrame, "12345671234567");
 }
 
+// Reports lost between two taken: neither the frame in progress nor the rest of the frame the next
+// reports are in the middle of becomes a frame; the first frame after an idle report does.
+TEST(UsbReports, LostReportsDropTheFrameTheyCutAndJoinNoParts)
+{
+    for (const std::size_t cutAt : {std::size_t{0}, std::size_t{7}}) {
+        UsbRig rig;
+        rig.relay(Bytes(kSegmentFrame.begin(), kSegmentFrame.begin() + static_cast<long>(cutAt)), 7);
+        dropUsbFrame(rig.reports);
+        const std::vector<UsbReportOutcome> rest =
+            rig.relay(Bytes(kSegmentFrame.begin() + 7, kSegmentFrame.end()), 7);
+        EXPECT_TRUE(rest[0].historyLine) << "a report with meter data is still listed";
+        EXPECT_EQ(rig.reports.UsbIdleReports, 0);
+        rig.report(kIdle);
+        EXPECT_EQ(rig.window.USBtxt, "") << "no frame from the part after the loss, cut at " << cutAt;
+        EXPECT_EQ(rig.window.decoderRuns, 0);
+
+        rig.relay(kSegmentFrame, 7);
+        rig.report(kIdle);
+        EXPECT_EQ(rig.window.decoderRuns, 1);
+        EXPECT_EQ(rig.meter.state.LastFrame, "685DB1F2700040");
+    }
+}
+
 TEST(UsbReports, IdleAlarmAtTheThreshold)
 {
     UsbReports reports;
@@ -132,6 +155,28 @@ TEST(UsbReports, ExtendedLineDecodesWithItsOwnEndMark)
     EXPECT_EQ(rig.window.decoderRuns, 1);
     EXPECT_EQ(rig.meter.state.LastFrame, "123452101DA");
     EXPECT_EQ(rig.meter.state.DisplayText, "12.345");
+}
+
+// Only one whole line between two idle reports is decoded: parts, a line and a half (two parts
+// joined), or a run that ends elsewhere are reported as frames not decoded.
+TEST(UsbReports, ExtendedRunThatIsNotOneWholeLineIsNotDecoded)
+{
+    const Bytes line{0x31, 0x32, 0x33, 0x34, 0x35, 0x32, 0x31, 0x30, 0x31, 0x0D, 0x0A};
+    Bytes lineAndAHalf{0x34, 0x35, 0x32};
+    lineAndAHalf.insert(lineAndAHalf.end(), line.begin(), line.end());
+    const std::vector<Bytes> runs{
+        {0x33, 0x34, 0x35, 0x32, 0x31, 0x30, 0x31, 0x0D, 0x0A}, // the reader came in mid-line
+        lineAndAHalf,
+        {0x31, 0x32, 0x33, 0x34, 0x35, 0x32, 0x31, 0x30, 0x31, 0x3D, 0x3A}, // no CR LF, same low digits
+        {0x0A, 0x31, 0x32, 0x33, 0x34, 0x35, 0x32, 0x31, 0x30, 0x31, 0x0D},  // begins with the line feed
+    };
+    for (const Bytes &run : runs) {
+        UsbRig rig;
+        rig.relay(run, 7, &HidExtendedData);
+        const UsbReportOutcome end = rig.report(kIdle, &HidExtendedData);
+        EXPECT_TRUE(end.failure) << testing::PrintToString(run);
+        EXPECT_EQ(rig.window.decoderRuns, 0) << testing::PrintToString(run);
+    }
 }
 
 TEST(UsbReports, PartOfALineFailsThatFrameOnlyAndTheNextOneDecodes)

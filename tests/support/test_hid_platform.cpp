@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 
 namespace kx::link::test {
 
@@ -38,7 +39,7 @@ std::string TestHidPlatform::plug(TestHidDevice device)
         std::lock_guard lock(mutex_);
         path = "/dev/test-hidraw" + std::to_string(nextNode_++);
         const std::string id = device.InstanceID;
-        devices_[id] = Plugged{std::move(device), path, true, {}};
+        devices_[id] = Plugged{std::move(device), path, true, {}, 0};
         std::erase(order_, id);
         order_.push_back(id);
     }
@@ -58,21 +59,55 @@ void TestHidPlatform::unplug(const std::string &InstanceID)
 
 bool TestHidPlatform::sendReport(const std::string &InstanceID, const std::vector<std::uint8_t> &report)
 {
-    std::vector<UniqueFd> peers;
-    {
-        std::lock_guard lock(mutex_);
-        dropClosedChannels();
-        for (const auto &[fd, channel] : channels_) {
-            if (channel.InstanceID == InstanceID && channel.access == HidAccess::Read)
-                peers.emplace_back(::dup(channel.peer.get()));
-        }
+    return send(InstanceID, report, Full::Drop) > 0;
+}
+
+bool TestHidPlatform::streamReport(const std::string &InstanceID, const std::vector<std::uint8_t> &report)
+{
+    int sent = 0;
+    while ((sent = send(InstanceID, report, Full::Wait)) < 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return sent > 0;
+}
+
+int TestHidPlatform::send(const std::string &InstanceID, const std::vector<std::uint8_t> &report, Full full)
+{
+    std::lock_guard lock(mutex_);
+    dropClosedChannels();
+    std::vector<Channel *> readers;
+    for (auto &[fd, channel] : channels_) {
+        if (channel.InstanceID == InstanceID && channel.access == HidAccess::Read)
+            readers.push_back(&channel);
     }
-    // Sent outside the lock, on copies of the device's ends: a full channel blocks until its reader
-    // takes a report, and the reader may need the platform meanwhile.
-    bool sent = false;
-    for (const UniqueFd &peer : peers)
-        sent = ::send(peer.get(), report.data(), report.size(), MSG_NOSIGNAL) >= 0 || sent;
-    return sent;
+    const auto isFull = [](const Channel *channel) { return channel->queued >= kQueuedReports; };
+    if (full == Full::Wait && std::any_of(readers.begin(), readers.end(), isFull))
+        return -1;
+    for (Channel *channel : readers) {
+        const int flags = MSG_NOSIGNAL | MSG_DONTWAIT;
+        if (isFull(channel) || ::send(channel->peer.get(), report.data(), report.size(), flags) < 0)
+            ++devices_.at(InstanceID).dropped;
+        else
+            ++channel->queued;
+    }
+    return static_cast<int>(readers.size());
+}
+
+std::uint64_t TestHidPlatform::droppedReports(const std::string &InstanceID)
+{
+    std::lock_guard lock(mutex_);
+    return devices_.at(InstanceID).dropped;
+}
+
+void TestHidPlatform::setAnnouncesChanges(bool announces)
+{
+    std::lock_guard lock(mutex_);
+    announces_ = announces;
+}
+
+bool TestHidPlatform::announcesChanges()
+{
+    std::lock_guard lock(mutex_);
+    return announces_;
 }
 
 int TestHidPlatform::readChannels(const std::string &InstanceID)
@@ -130,6 +165,17 @@ UniqueFd TestHidPlatform::open(const std::string &path, HidAccess access)
     return UniqueFd(ends[0]);
 }
 
+ssize_t TestHidPlatform::read(int channel, std::uint8_t *buffer, std::size_t size)
+{
+    const ssize_t count = ::recv(channel, buffer, size, MSG_DONTWAIT);
+    if (count > 0) {
+        std::lock_guard lock(mutex_);
+        if (const auto found = channels_.find(channel); found != channels_.end())
+            --found->second.queued;
+    }
+    return count;
+}
+
 std::optional<HidAttributes> TestHidPlatform::attributes(int channel)
 {
     std::lock_guard lock(mutex_);
@@ -162,16 +208,32 @@ std::optional<std::u16string> TestHidPlatform::string(int channel, HidString whi
 
 bool TestHidPlatform::sendFeatureReport(int channel, const std::uint8_t *data, std::size_t length)
 {
+    std::chrono::milliseconds delay{0};
+    {
+        std::lock_guard lock(mutex_);
+        Plugged *plugged = deviceOf(channel);
+        if (!plugged || !plugged->device.acceptsFeatures || channels_.at(channel).access != HidAccess::ReadWrite) {
+            errno = EPIPE;
+            return false;
+        }
+        delay = plugged->device.featureDelay;
+    }
+    // Held outside the lock, as a control transfer holds only its own caller.
+    std::this_thread::sleep_for(delay);
     std::lock_guard lock(mutex_);
     Plugged *plugged = deviceOf(channel);
-    if (!plugged || !plugged->device.acceptsFeatures || channels_.at(channel).access != HidAccess::ReadWrite)
+    if (!plugged) {
+        errno = ENODEV;
         return false;
+    }
     plugged->features.emplace_back(data, data + length);
     return true;
 }
 
 void TestHidPlatform::notify()
 {
+    if (!announcesChanges())
+        return;
     const std::uint64_t one = 1;
     (void)!::write(notices_.get(), &one, sizeof one);
 }
