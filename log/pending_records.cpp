@@ -2,16 +2,9 @@
 
 #include "log/log_fields.h"
 
-#include <limits>
 #include <utility>
 
 namespace kx::log {
-
-namespace {
-
-constexpr std::int64_t kLargestKey = std::numeric_limits<std::int64_t>::max();
-
-} // namespace
 
 PendingRecords::PendingRecords()
 {
@@ -26,8 +19,8 @@ PendingRecords::~PendingRecords()
     detach(End::Keep);
 }
 
-Status PendingRecords::attach(Database &db, const RunFacts &facts, std::int64_t firstKey,
-                              std::shared_ptr<RecoveryFile> restored, QString &warning)
+Status PendingRecords::attach(Database &db, const RunFacts &facts, std::shared_ptr<RecoveryFile> restored,
+                              QString &warning)
 {
     detach(End::Keep);
     const bool isRestored = restored != nullptr;
@@ -46,8 +39,6 @@ Status PendingRecords::attach(Database &db, const RunFacts &facts, std::int64_t 
         m_file.reset();
         s = attachTemporary(db);
     }
-    if (s.ok() && m_count > kLargestKey - firstKey)
-        s = {QStringLiteral("database or disk is full")};
     if (s.ok())
         s = m_insert.prepare(db, withLogFields(R"(INSERT INTO rec.log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))"));
     if (s.ok())
@@ -61,7 +52,6 @@ Status PendingRecords::attach(Database &db, const RunFacts &facts, std::int64_t 
         return s;
     }
     m_db = &db;
-    m_firstKey = firstKey;
     m_fileSaysUnsaved = isRestored;
     return {};
 }
@@ -132,16 +122,8 @@ void PendingRecords::detach(End end)
     m_failing = false;
 }
 
-std::string PendingRecords::keySql() const
-{
-    return R"(("Not" + )" + std::to_string(m_firstKey - 1) + ")";
-}
-
 Status PendingRecords::append(const LogRecord &record)
 {
-    // The largest key stays unused, so the keys after the last record never pass it.
-    if (m_count >= kLargestKey - m_firstKey)
-        return {QStringLiteral("database or disk is full")};
     if (!m_db->inTransaction()) {
         if (Status s = m_db->exec("BEGIN"); !s.ok())
             return fail(s);
@@ -179,7 +161,8 @@ Status PendingRecords::commit()
         return fail(s);
     m_uncommitted = 0;
     m_fileSaysUnsaved = m_file != nullptr;
-    m_failing = false;
+    if (std::exchange(m_failing, false))
+        emit writeResumed();
     return {};
 }
 
