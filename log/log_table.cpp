@@ -126,14 +126,18 @@ Status LogTable::openChecked(const QString &path, File &file)
 
 Status LogTable::indexRecords(File &file)
 {
-    Statement rowids;
-    if (Status s = rowids.prepare(file.db, "SELECT rowid FROM main.log ORDER BY rowid"); !s.ok())
+    // One pass finds the rows and checks every record, so that each can be shown, saved and
+    // numbered on from.
+    Statement rows;
+    if (Status s = rows.prepare(file.db, withLogFields("SELECT rowid, ", " FROM main.log ORDER BY rowid")); !s.ok())
         return s;
-    for (file.count = 0; rowids.step(); ++file.count) {
+    for (file.count = 0; rows.step(); ++file.count) {
+        if (Status s = checkRecordFields(rows, 1); !s.ok())
+            return s;
         if (file.count % kStride == 0)
-            file.starts.push_back(rowids.integer(0));
+            file.starts.push_back(rows.integer(0));
     }
-    return rowids.status();
+    return rows.status().ok() ? Status{} : unreadableRecords(file.db, rows.status());
 }
 
 Status LogTable::takeUp(File &&file, bool hideRecords, std::shared_ptr<RecoveryFile> restored)

@@ -1,6 +1,7 @@
 #include "log/pending_records.h"
 
 #include "log/log_fields.h"
+#include "log/log_file_checks.h"
 
 #include <utility>
 
@@ -87,6 +88,8 @@ Status PendingRecords::attachFile(Database &db, const RunFacts &facts, bool rest
         return numbered.status();
     if (numbered.integer(0) != numbered.integer(1))
         return {QStringLiteral("the recovery file %1 is damaged").arg(m_file->path())};
+    if (Status s = checkLogRecords(db, "rec.log"); !s.ok())
+        return {QStringLiteral("the recovery file %1 holds what no run logs: %2").arg(m_file->path(), s.error)};
     m_count = numbered.integer(0);
     if (Status s = updateRunFacts(db, kSchema, facts); !s.ok())
         return s;
