@@ -37,6 +37,11 @@ constexpr SchemaRule kSchemaRules[] = {
      "its table \"log\" is a virtual table"},
     {"SELECT 1 FROM pragma_table_xinfo('log', 'main') WHERE hidden <> 0",
      "its table \"log\" has computed fields"},
+    // The log finds its records by their row numbers, which a field of such a name would hide.
+    {"SELECT 1 FROM pragma_table_list WHERE schema = 'main' AND name = 'log' COLLATE NOCASE AND wr",
+     "its table \"log\" has no row numbers (WITHOUT ROWID), as every log table has"},
+    {"SELECT 1 FROM pragma_table_xinfo('log', 'main') WHERE lower(name) IN ('rowid', 'oid', '_rowid_')",
+     "its table \"log\" has a field named rowid, oid or _rowid_, which no log table has"},
 };
 
 // The highest "no" a log may hold: the largest log numbered on after it still fits the field.
@@ -96,7 +101,8 @@ Status checkRecordFields(const Statement &row, int first)
         // its text, as it is shown; a missing value has none.
         const int size = row.bytes(column);
         if (std::size_t(size) > field.longest)
-            return {QStringLiteral("its field \"%1\" holds \"%2\" (%3 bytes), longer than any reading gives there (at most %4)")
+            return {QStringLiteral("its field \"%1\" holds \"%2\" (%3 bytes), "
+                                   "longer than any reading gives there (at most %4)")
                         .arg(QLatin1String(field.name), shownValue(row, column), QString::number(size),
                              QString::number(field.longest))};
     }
@@ -106,7 +112,8 @@ Status checkRecordFields(const Statement &row, int first)
 Status unreadableRecords(const Database &db, const Status &failure)
 {
     if (sqlite3_errcode(db.handle()) == SQLITE_TOOBIG)
-        return {QStringLiteral("it holds a field of more than %1 KB, longer than any reading gives").arg(kLargestValue / 1024)};
+        return {QStringLiteral("it holds a field of more than %1 KB, longer than any reading gives")
+                    .arg(kLargestValue / 1024)};
     return failure;
 }
 

@@ -70,6 +70,9 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         "unit", "Auto", "Not"))");
     execOn(path("computed.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "Nval" REAL, "DC/AC" TEXT,
         "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY, "value" TEXT AS (zeroblob(900000000))))");
+    execOn(path("rowless.db"), (QByteArray(kLog).chopped(1) + " WITHOUT ROWID;").constData());
+    execOn(path("rowid-field.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
+        "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "RowId" INTEGER))");
     ASSERT_TRUE(QFile::copy(path("good.db"), path("huge.db")));
     ASSERT_EQ(::truncate(QFile::encodeName(path("huge.db")).constData(), std::int64_t(10) << 30), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.db")).constData(), 0600), 0);
@@ -103,6 +106,8 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         {"view.db", "it holds triggers or views, which no log table has"},
         {"virtual.db", "its table \"log\" is a virtual table"},
         {"computed.db", "its table \"log\" has computed fields"},
+        {"rowless.db", "its table \"log\" has no row numbers (WITHOUT ROWID), as every log table has"},
+        {"rowid-field.db", "its table \"log\" has a field named rowid, oid or _rowid_, which no log table has"},
         {"huge.db", "at 10.0 GB it is larger than any log (at most 2 GB)"},
         {"pipe.db", "it is not a regular file"},
         {"held.db", "the log table is in use by another program"},
