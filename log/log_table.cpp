@@ -160,8 +160,9 @@ Status LogTable::startPending(bool hideRecords, std::shared_ptr<RecoveryFile> re
     QString warning;
     const Status s = m_pending.attach(m_file.db, RunFacts::of(m_file.path, hideRecords), std::move(restored), warning);
     if (!s.ok()) {
+        const QString path = m_file.path;
         closeQuietly(PendingRecords::End::Keep);
-        return {QStringLiteral("Cannot open %1: %2").arg(m_file.path, s.error)};
+        return {QStringLiteral("Cannot open %1: %2").arg(path, s.error)};
     }
     if (warning.isEmpty())
         m_toldNoRecovery = false;

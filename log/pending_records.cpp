@@ -27,6 +27,9 @@ Status PendingRecords::attach(Database &db, const RunFacts &facts, std::shared_p
     const bool isRestored = restored != nullptr;
     m_file = std::move(restored);
     Status s = isRestored ? attachFile(db, facts, true) : RecoveryFile::create(m_file);
+    // Whatever failed in a file of an earlier run, the message names the file.
+    if (isRestored && !s.ok() && !s.error.contains(m_file->path()))
+        s.error = QStringLiteral("the recovery file %1 cannot be read (%2)").arg(m_file->path(), s.error);
     if (!isRestored && s.ok()) {
         s = attachFile(db, facts, false);
         if (!s.ok()) {
@@ -59,6 +62,9 @@ Status PendingRecords::attach(Database &db, const RunFacts &facts, std::shared_p
 
 Status PendingRecords::attachFile(Database &db, const RunFacts &facts, bool restored)
 {
+    // The engine opens the file by its name: that name must still be the file this program locked.
+    if (!m_file->isAtPath())
+        return {QStringLiteral("the recovery file %1 is no longer the file it was").arg(m_file->path())};
     Statement attach;
     if (Status s = attach.prepare(db, "ATTACH DATABASE ?1 AS rec"); !s.ok())
         return s;

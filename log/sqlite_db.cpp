@@ -49,10 +49,11 @@ Database &Database::operator=(Database &&other) noexcept
     return *this;
 }
 
-Status Database::open(const QString &path, bool create)
+Status Database::open(const QString &path, bool create, Links links)
 {
     close();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)
+        | (links == Links::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

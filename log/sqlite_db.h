@@ -32,9 +32,11 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // Whether a symbolic link at the path is followed to its file or refused.
+    enum class Links { Follow, Refuse };
     // Opens the file at `path`; `create` makes a missing file, otherwise a missing file fails.
     // Nothing the file holds can run code, and no value larger than kLargestValue is read.
-    Status open(const QString &path, bool create);
+    Status open(const QString &path, bool create, Links links = Links::Follow);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 

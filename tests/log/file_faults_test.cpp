@@ -251,8 +251,8 @@ TEST_F(FileFaultsTest, FullDiskWhileLoggingIsSaidOnceAndLoggingGoesOnAfter)
         // The run ends without a word, as in a crash.
     }
     // What the grid showed is what the file holds.
-    QStringList problems;
-    std::vector<EndedRun> runs = findEndedRuns(problems);
+    std::vector<UnreadableRun> unreadable;
+    std::vector<EndedRun> runs = findEndedRuns(unreadable);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].readings, std::int64_t(shown.size()));
     ASSERT_TRUE(table.restore(runs[0], path("Kx52bdb.db")).ok());
