@@ -4,6 +4,7 @@
 #include "link/serial_port_driver.h"
 #include "tests/support/simulator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,6 +50,13 @@ DecodeRun decode(const char *program, const QStringList &arguments)
     run.out = decoder.readAllStandardOutput();
     run.err = decoder.readAllStandardError();
     return run;
+}
+
+// The name the kernel gives this process, as another program sees it.
+QString ownName()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
 QString tempPath(const char *name)
@@ -139,7 +147,9 @@ TEST(LiveDecode, APortThatCannotBeOpenedIsOneLineAndAFailure)
     const DecodeRun busy = decode(KX52B_DECODE_4K, {"--port", sim.port(), "--seconds", "5"});
     EXPECT_NE(busy.exitCode, 0);
     EXPECT_EQ(busy.err.count('\n'), 1);
-    EXPECT_TRUE(busy.err.contains("Device or resource busy")) << busy.err.toStdString();
+    // This test holds the port, and is named.
+    const QString holder = QStringLiteral("in use by %1 (pid %2)").arg(ownName()).arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(busy.err.contains(holder.toUtf8())) << busy.err.toStdString();
     QFile::remove(logPath);
 }
 
