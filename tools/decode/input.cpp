@@ -44,7 +44,7 @@ public:
         if (length_ == 0)
             return std::nullopt;
         if (length_ != 2 || hexDigitValue(token_[0]) < 0 || hexDigitValue(token_[1]) < 0)
-            return "'" + token_ + (length_ > token_.size() ? "...'" : "'") + " is not a two-digit hex byte";
+            return "'" + shown(token_) + (length_ > token_.size() ? "...'" : "'") + " is not a two-digit hex byte";
         bytes.push_back(static_cast<std::uint8_t>(hexDigitValue(token_[0]) << 4 | hexDigitValue(token_[1])));
         token_.clear();
         length_ = 0;
@@ -53,6 +53,24 @@ public:
 
 private:
     static constexpr std::size_t kShown = 16;
+
+    // The token as printable ASCII, its other bytes as \xNN: the message stays one line of text
+    // whatever the input holds (control characters, terminal escapes, bytes of no character).
+    static std::string shown(const std::string &token)
+    {
+        std::string out;
+        for (const char c : token) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte > 0x20 && byte < 0x7F && c != '\\') {
+                out += c;
+            } else {
+                out += "\\x";
+                out += kHexDigits[byte >> 4];
+                out += kHexDigits[byte & 0xF];
+            }
+        }
+        return out;
+    }
     std::string token_;
     std::size_t length_ = 0;
 };
