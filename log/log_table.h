@@ -51,8 +51,6 @@ public:
     const QString &path() const { return m_file.path; }
 
     std::int64_t count() const { return m_file.count + m_pending.count(); }
-    // The records appended since the log was opened or emptied.
-    std::int64_t pendingCount() const { return m_pending.count(); }
     Status append(const LogRecord &record);
     // Deletes every record: the file's records are hidden for the rest of the run, the pending ones
     // dropped with their recovery file, and a new one started.

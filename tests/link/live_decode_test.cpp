@@ -148,8 +148,8 @@ TEST(LiveDecode, APortThatCannotBeOpenedIsOneLineAndAFailure)
     EXPECT_NE(busy.exitCode, 0);
     EXPECT_EQ(busy.err.count('\n'), 1);
     // This test holds the port, and is named.
-    const QString holder = QStringLiteral("in use by %1 (pid %2)").arg(ownName()).arg(QCoreApplication::applicationPid());
-    EXPECT_TRUE(busy.err.contains(holder.toUtf8())) << busy.err.toStdString();
+    const QString heldBy = QStringLiteral("in use by %1 (pid %2)").arg(ownName()).arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(busy.err.contains(heldBy.toUtf8())) << busy.err.toStdString();
     QFile::remove(logPath);
 }
 
