@@ -9,3 +9,8 @@ foreach(build ${KX52B_BUILDS})
              COMMAND replay_${target}_${build} ${PROJECT_SOURCE_DIR}/fuzz/corpus/fuzz_${target}_${build})
   endforeach()
 endforeach()
+
+add_executable(replay_log_tables ${PROJECT_SOURCE_DIR}/fuzz/log_tables_fuzz.cpp ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+target_link_libraries(replay_log_tables PRIVATE kx52b_log)
+add_test(NAME fuzz_corpus_log_tables
+         COMMAND replay_log_tables ${PROJECT_SOURCE_DIR}/fuzz/corpus/fuzz_log_tables)

@@ -18,7 +18,7 @@ constexpr std::array<Remedy, 3> kRemedies{{
     {"Permission denied",
      "Your user may not open serial ports: add it to the \"dialout\" group (sudo adduser $USER dialout), "
      "then log out and in again."},
-    {"Device or resource busy", "Another program, or another copy of this one, is using the port."},
+    {"in use by ", "Let go of the port there (or close that program), then press \"COM Connect\" again."},
     {"No such file or directory", "The device is not there: check that the cable is plugged in."},
 }};
 

@@ -1,5 +1,7 @@
 #include "link/serial_line.h"
 
+#include "link/port_holder.h"
+
 // The kernel's termios2 carries any bit rate (BOTHER); glibc's <termios.h> cannot be included
 // beside it, so this file speaks to the terminal through ioctl only.
 #include <asm/termbits.h>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -16,6 +19,8 @@ namespace kx::link {
 namespace {
 
 std::string systemText(int error) { return std::strerror(error); }
+
+std::string inUse(const struct stat &device) { return "in use by " + portHolder(device.st_dev, device.st_ino); }
 
 struct RateCode {
     std::uint32_t bitsPerSecond;
@@ -80,8 +85,14 @@ std::string SerialLine::open(const std::string &devicePath)
     close();
     // No controlling terminal, and an open that never waits for carrier detect.
     const int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return systemText(errno);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat device {};
+        // A terminal in exclusive mode: its holder is rarely to be found, but it may lock it too.
+        if (error == EBUSY && ::stat(devicePath.c_str(), &device) == 0)
+            return inUse(device);
+        return systemText(error);
+    }
     termios2 probe{};
     if (ioctl(fd, TCGETS2, &probe) != 0) {
         const int error = errno;
@@ -89,15 +100,11 @@ std::string SerialLine::open(const std::string &devicePath)
         return systemText(error);
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        // Someone else holds the port: say "busy", not "try again".
-        const int error = errno == EWOULDBLOCK ? EBUSY : errno;
-        ::close(fd);
-        return systemText(error);
-    }
-    if (ioctl(fd, TIOCEXCL) != 0) {
         const int error = errno;
+        struct stat device {};
+        const bool held = error == EWOULDBLOCK && ::fstat(fd, &device) == 0;
         ::close(fd);
-        return systemText(error);
+        return held ? inUse(device) : systemText(error);
     }
     fd_ = fd;
     return {};
@@ -107,7 +114,6 @@ void SerialLine::close()
 {
     if (fd_ < 0)
         return;
-    ioctl(fd_, TIOCNXCL);
     ::close(fd_); // also releases the flock
     fd_ = -1;
 }

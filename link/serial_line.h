@@ -19,10 +19,13 @@ public:
     SerialLine(const SerialLine &) = delete;
     SerialLine &operator=(const SerialLine &) = delete;
 
-    // Opens a terminal device for reading and writing, exclusively: TIOCEXCL keeps other
-    // (unprivileged) openers out at the kernel, and an advisory flock keeps out every program that
-    // honours it, root included, and a second driver in this process. Returns the system's error
-    // text on failure (the line stays closed), an empty text on success.
+    // Opens a terminal device for reading and writing, held exclusively by a flock on it: it keeps
+    // out every program that locks ports so (another copy of this one, a second driver in this
+    // process), and the kernel drops it with the process however that ends. (The terminal's own
+    // exclusive mode, TIOCEXCL, is not used: it outlives a killed holder on a pseudo-terminal, and
+    // only root could clear it.) Returns the reason on failure (the line stays closed): the
+    // system's error text, or for a port held by another "in use by NAME (pid N)" or "in use by
+    // another program"; an empty text on success.
     std::string open(const std::string &devicePath);
     void close();
     bool isOpen() const { return fd_ >= 0; }

@@ -1,7 +1,13 @@
 #include "log/log_file_checks.h"
 
+#include "log/log_fields.h"
+#include "log/reading_log.h"
+#include "meter/reading_text_limits.h"
+
 #include <QFile>
 #include <QLocale>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +15,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace kx::log {
 
@@ -29,9 +37,97 @@ constexpr SchemaRule kSchemaRules[] = {
      "its table \"log\" is a virtual table"},
     {"SELECT 1 FROM pragma_table_xinfo('log', 'main') WHERE hidden <> 0",
      "its table \"log\" has computed fields"},
+    // The log finds its records by their row numbers, which a field of such a name would hide.
+    {"SELECT 1 FROM pragma_table_list WHERE schema = 'main' AND name = 'log' COLLATE NOCASE AND wr",
+     "its table \"log\" has no row numbers (WITHOUT ROWID), as every log table has"},
+    {"SELECT 1 FROM pragma_table_xinfo('log', 'main') WHERE lower(name) IN ('rowid', 'oid', '_rowid_')",
+     "its table \"log\" has a field named rowid, oid or _rowid_, which no log table has"},
 };
 
+// The highest "no" a log may hold: the largest log numbered on after it still fits the field.
+constexpr std::int64_t kHighestRecordNo = std::numeric_limits<std::int32_t>::max() - kSizeLimits.back().records;
+
+// The text fields of a record, by their place after "no" in kLogFields, and the longest text a
+// reading gives in each.
+struct TextField {
+    const char *name;
+    int place;
+    std::size_t longest;
+    bool numbersPass; // a number is what the field holds; only a text can be too long
+};
+constexpr TextField kTextFields[] = {
+    {"time", 1, std::char_traits<char>::length(kStoredTimeFormat), false},
+    {"value", 2, meter::kLongestDisplayText, false},
+    // A reading's count as text ("-40001"), should the field hold text rather than a number.
+    {"Nval", 3, 24, true},
+    {"DC/AC", 4, meter::kLongestCouplingText, false},
+    {"unit", 5, meter::kLongestUnitText, false},
+    {"Auto", 6, meter::kLongestRangeModeText, false},
+};
+
+// The start of a field's value for a message: one line of plain text, whatever the file holds.
+QString shownValue(const Statement &row, int column)
+{
+    constexpr qsizetype kShown = 20;
+    QString shown = row.text(column);
+    if (shown.size() > kShown)
+        shown = shown.left(kShown) + u'…';
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = QChar::ReplacementCharacter;
+    }
+    return shown;
+}
+
 } // namespace
+
+Status checkRecordFields(const Statement &row, int first)
+{
+    if (row.kind(first) != Statement::Kind::Integer)
+        return {QStringLiteral("its field \"no\" holds \"%1\", which is no record number").arg(shownValue(row, first))};
+    const std::int64_t no = row.integer(first);
+    if (no < std::numeric_limits<std::int32_t>::min() || no > kHighestRecordNo)
+        return {QStringLiteral("its field \"no\" holds %1, beyond the numbers a log can go on from (at most %2)")
+                    .arg(no)
+                    .arg(kHighestRecordNo)};
+    for (const TextField &field : kTextFields) {
+        const int column = first + field.place;
+        if (field.numbersPass) {
+            const Statement::Kind kind = row.kind(column);
+            if (kind != Statement::Kind::Text && kind != Statement::Kind::Blob)
+                continue;
+        }
+        // Bytes rather than characters: a reading's texts are plain ASCII. A number's size is that of
+        // its text, as it is shown; a missing value has none.
+        const int size = row.bytes(column);
+        if (std::size_t(size) > field.longest)
+            return {QStringLiteral("its field \"%1\" holds \"%2\" (%3 bytes), "
+                                   "longer than any reading gives there (at most %4)")
+                        .arg(QLatin1String(field.name), shownValue(row, column), QString::number(size),
+                             QString::number(field.longest))};
+    }
+    return {};
+}
+
+Status unreadableRecords(const Database &db, const Status &failure)
+{
+    if (sqlite3_errcode(db.handle()) == SQLITE_TOOBIG)
+        return {QStringLiteral("it holds a field of more than %1 KB, longer than any reading gives")
+                    .arg(kLargestValue / 1024)};
+    return failure;
+}
+
+Status checkLogRecords(Database &db, const char *table)
+{
+    Statement rows;
+    if (Status s = rows.prepare(db, withLogFields("SELECT ", " FROM ") + table); !s.ok())
+        return s;
+    while (rows.step()) {
+        if (Status s = checkRecordFields(rows, 0); !s.ok())
+            return s;
+    }
+    return rows.status().ok() ? Status{} : unreadableRecords(db, rows.status());
+}
 
 QString systemError(int error)
 {

@@ -21,6 +21,16 @@ Status checkFileToOpen(const QString &path);
 // The opened file: undamaged (`quick_check`), with a table "log" that is an ordinary table without
 // computed fields, and nothing that could run: no triggers, no views.
 Status checkLogContent(Database &db);
+// The seven log fields in the current row of `row`, from column `first` on in the order of
+// kLogFields: each holds what a reading gives, so that the record can be shown, saved and numbered
+// on from. "no" is a whole number leaving room after it for the largest log; each text is no longer
+// than any reading gives there ("value" at most a sign, five digits and a point). The reason when not.
+Status checkRecordFields(const Statement &row, int first);
+// The failure of reading records, in words when a field was too large to be read at all.
+Status unreadableRecords(const Database &db, const Status &failure);
+// checkRecordFields for every record of the log table `table` ("rec.log").
+Status checkLogRecords(Database &db, const char *table);
+
 // A file a save would replace: none there, or a regular file this user may write.
 Status checkSaveTarget(const QString &path);
 // The text of a system error number.

@@ -40,14 +40,35 @@ bool settle(const EndedRun &run, LogTable &table, FileDialogs &dialogs, MessageB
     }
 }
 
+// Asks about the file of an ended run that cannot be read, and sets it aside when the user says so.
+void offerToSetAside(const UnreadableRun &run, MessageBoxes &boxes)
+{
+    const QString &path = run.file->path();
+    const QString question = QStringLiteral("Cannot read the readings of a run that ended unexpectedly from %1: %2\n\n"
+                                            "Set the file aside? It is kept as %1%3 and not asked about again.")
+                                 .arg(path, run.reason, QLatin1String(RecoveryFile::kSetAsideSuffix));
+    if (boxes.choose(question, kUnreadableRunChoices, 1) != 0)
+        return;
+    if (Status s = run.file->setAside(); !s.ok())
+        boxes.error(QStringLiteral("Cannot set %1 aside: %2").arg(path, s.error));
+}
+
+QString whenText(const EndedRun &run)
+{
+    if (!run.first.isValid() && !run.last.isValid())
+        return QStringLiteral("at times that cannot be read");
+    const TimeOfDayText time;
+    const auto at = [&](const QTime &t) { return t.isValid() ? time(t) : QStringLiteral("a time that cannot be read"); };
+    return QStringLiteral("from %1 to %2").arg(at(run.first), at(run.last));
+}
+
 } // namespace
 
 QString endedRunQuestion(const EndedRun &run)
 {
-    const TimeOfDayText time;
-    QString text = QStringLiteral("Readings from a run that ended unexpectedly (%1 readings, from %2 to %3)")
+    QString text = QStringLiteral("Readings from a run that ended unexpectedly (%1 readings, %2)")
                        .arg(run.readings)
-                       .arg(time(run.first), time(run.last));
+                       .arg(whenText(run));
     if (run.logChanged)
         text += QStringLiteral("\n\nThe log file they were added to has changed since, or is gone: %1").arg(run.facts.logPath);
     return text;
@@ -55,10 +76,10 @@ QString endedRunQuestion(const EndedRun &run)
 
 Status openLogAtStartup(LogTable &table, ReadingLog &log, FileDialogs &dialogs, MessageBoxes &boxes, const QString &path)
 {
-    QStringList problems;
-    const std::vector<EndedRun> runs = findEndedRuns(problems);
-    for (const QString &problem : problems)
-        boxes.error(problem);
+    std::vector<UnreadableRun> unreadable;
+    const std::vector<EndedRun> runs = findEndedRuns(unreadable);
+    for (const UnreadableRun &run : unreadable)
+        offerToSetAside(run, boxes);
     for (const EndedRun &run : runs) {
         if (settle(run, table, dialogs, boxes, path)) {
             log.resumeRestoredRun();

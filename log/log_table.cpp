@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 namespace kx::log {
@@ -19,7 +18,6 @@ namespace kx::log {
 namespace {
 
 constexpr std::int64_t kStride = 256;
-constexpr std::int64_t kLargestKey = std::numeric_limits<std::int64_t>::max();
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -50,9 +48,13 @@ LogTable::LogTable(QObject *parent)
     : QObject(parent)
 {
     connect(&m_pending, &PendingRecords::writeFailed, this, [this](const QString &error) {
+        emit recordsDropped();
         emit contentReset();
-        emit writeFailed(error);
+        emit writeFailed(QStringLiteral("Readings cannot be kept (%1). None are logged until they can be written "
+                                        "again; logging then goes on by itself.")
+                             .arg(error));
     });
+    connect(&m_pending, &PendingRecords::writeResumed, this, &LogTable::writingResumed);
 }
 
 LogTable::~LogTable()
@@ -124,21 +126,18 @@ Status LogTable::openChecked(const QString &path, File &file)
 
 Status LogTable::indexRecords(File &file)
 {
-    Statement rowids;
-    if (Status s = rowids.prepare(file.db, "SELECT rowid FROM main.log ORDER BY rowid"); !s.ok())
+    // One pass finds the rows and checks every record, so that each can be shown, saved and
+    // numbered on from.
+    Statement rows;
+    if (Status s = rows.prepare(file.db, withLogFields("SELECT rowid, ", " FROM main.log ORDER BY rowid")); !s.ok())
         return s;
-    for (file.count = 0; rowids.step(); ++file.count) {
+    for (file.count = 0; rows.step(); ++file.count) {
+        if (Status s = checkRecordFields(rows, 1); !s.ok())
+            return s;
         if (file.count % kStride == 0)
-            file.starts.push_back(rowids.integer(0));
+            file.starts.push_back(rows.integer(0));
     }
-    if (!rowids.status().ok())
-        return rowids.status();
-    Statement highest;
-    if (Status s = highest.prepare(file.db, R"(SELECT max("Not") FROM main.log)"); !s.ok())
-        return s;
-    highest.step();
-    file.highestKey = highest.integer(0);
-    return highest.status();
+    return rows.status().ok() ? Status{} : unreadableRecords(file.db, rows.status());
 }
 
 Status LogTable::takeUp(File &&file, bool hideRecords, std::shared_ptr<RecoveryFile> restored)
@@ -146,29 +145,24 @@ Status LogTable::takeUp(File &&file, bool hideRecords, std::shared_ptr<RecoveryF
     // The run on the log that was open ends here: its records were saved or given up.
     closeQuietly(PendingRecords::End::Run);
     m_file = std::move(file);
-    Status s = startPending(hideRecords, keyAfterFile(), std::move(restored));
+    Status s = startPending(hideRecords, std::move(restored));
     m_unsaved = s.ok() && m_pending.count() > 0;
     emit contentReset();
     return s;
 }
 
-std::int64_t LogTable::keyAfterFile() const
-{
-    return m_file.highestKey < kLargestKey ? m_file.highestKey + 1 : kLargestKey;
-}
-
-Status LogTable::startPending(bool hideRecords, std::int64_t firstKey, std::shared_ptr<RecoveryFile> restored)
+Status LogTable::startPending(bool hideRecords, std::shared_ptr<RecoveryFile> restored)
 {
     if (hideRecords) {
         m_file.count = 0;
         m_file.starts.clear();
     }
     QString warning;
-    const Status s = m_pending.attach(m_file.db, RunFacts::of(m_file.path, hideRecords), firstKey,
-                                      std::move(restored), warning);
+    const Status s = m_pending.attach(m_file.db, RunFacts::of(m_file.path, hideRecords), std::move(restored), warning);
     if (!s.ok()) {
+        const QString path = m_file.path;
         closeQuietly(PendingRecords::End::Keep);
-        return {QStringLiteral("Cannot open %1: %2").arg(m_file.path, s.error)};
+        return {QStringLiteral("Cannot open %1: %2").arg(path, s.error)};
     }
     if (warning.isEmpty())
         m_toldNoRecovery = false;
@@ -210,10 +204,8 @@ Status LogTable::clear()
 {
     if (!isOpen())
         return {kNoLogOpen};
-    // Keys go on after the dropped records.
-    const std::int64_t firstKey = m_pending.nextKey();
     m_pending.detach(PendingRecords::End::Run);
-    const Status s = startPending(true, firstKey, nullptr);
+    const Status s = startPending(true, nullptr);
     m_unsaved = false;
     emit contentReset();
     return s;

@@ -51,8 +51,6 @@ public:
     const QString &path() const { return m_file.path; }
 
     std::int64_t count() const { return m_file.count + m_pending.count(); }
-    // The records appended since the log was opened or emptied.
-    std::int64_t pendingCount() const { return m_pending.count(); }
     Status append(const LogRecord &record);
     // Deletes every record: the file's records are hidden for the rest of the run, the pending ones
     // dropped with their recovery file, and a new one started.
@@ -84,10 +82,14 @@ signals:
     void recordAppended(std::int64_t row, const kx::log::LogRecord &record);
     // The whole content changed: opened, closed, emptied, or records dropped by a failed write.
     void contentReset();
-    // Records are not kept as they should be: a write failed (disk full, I/O error) and the records
-    // since the last commit are gone, said once until writing works again; or no recovery file
-    // could be made, said once until one can.
-    void writeFailed(const QString &error);
+    // Records shown were not kept after all: a write failed and those since the last commit are gone.
+    // Followed by contentReset().
+    void recordsDropped();
+    // Records are not kept as they should be, in a message: a write failed (disk full, I/O error),
+    // said once until writing works again; or no recovery file could be made, said once until one can.
+    void writeFailed(const QString &message);
+    // A record was kept again after a write failed.
+    void writingResumed();
 
 private:
     // The opened log file and what is known of its records.
@@ -99,13 +101,11 @@ private:
         // is reached by one indexed look-up and a short skip.
         std::vector<std::int64_t> starts;
         std::int64_t count = 0;
-        std::int64_t highestKey = 0;
     };
     static Status openChecked(const QString &path, File &file);
     static Status indexRecords(File &file);
     Status takeUp(File &&file, bool hideRecords, std::shared_ptr<RecoveryFile> restored);
-    Status startPending(bool hideRecords, std::int64_t firstKey, std::shared_ptr<RecoveryFile> restored);
-    std::int64_t keyAfterFile() const;
+    Status startPending(bool hideRecords, std::shared_ptr<RecoveryFile> restored);
     void closeQuietly(PendingRecords::End end);
     Status readFile(std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) const;
 

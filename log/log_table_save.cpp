@@ -116,10 +116,12 @@ Status LogTable::saveAsTable(const QString &path)
     if (Status s = attach.run(); !s.ok())
         return cannotWrite(path, s.error);
     std::string copy = "PRAGMA dest.journal_mode=MEMORY; PRAGMA dest.synchronous=OFF; BEGIN;" + logTableSql("dest.") + ";";
-    const std::string into = withLogFields(R"(INSERT INTO dest.log ()", R"(, "Not") SELECT )");
+    // The key "Not" is numbered afresh in table order, whatever the log's file held there (text,
+    // the same value twice, the largest number): every log that opens can be saved.
+    const std::string into = withLogFields(R"(INSERT INTO dest.log ()", ") SELECT ");
     if (m_file.count > 0)
-        copy += into + kLogFields + R"(, "Not" FROM main.log ORDER BY rowid;)";
-    copy += into + kLogFields + ", " + m_pending.keySql() + R"( FROM rec.log ORDER BY "Not";)";
+        copy += into + kLogFields + " FROM main.log ORDER BY rowid;";
+    copy += into + kLogFields + R"( FROM rec.log ORDER BY "Not";)";
     copy += "COMMIT;";
     Status s = db.exec(copy);
     if (!s.ok() && db.inTransaction())

@@ -1,17 +1,11 @@
 #include "log/pending_records.h"
 
 #include "log/log_fields.h"
+#include "log/log_file_checks.h"
 
-#include <limits>
 #include <utility>
 
 namespace kx::log {
-
-namespace {
-
-constexpr std::int64_t kLargestKey = std::numeric_limits<std::int64_t>::max();
-
-} // namespace
 
 PendingRecords::PendingRecords()
 {
@@ -26,13 +20,16 @@ PendingRecords::~PendingRecords()
     detach(End::Keep);
 }
 
-Status PendingRecords::attach(Database &db, const RunFacts &facts, std::int64_t firstKey,
-                              std::shared_ptr<RecoveryFile> restored, QString &warning)
+Status PendingRecords::attach(Database &db, const RunFacts &facts, std::shared_ptr<RecoveryFile> restored,
+                              QString &warning)
 {
     detach(End::Keep);
     const bool isRestored = restored != nullptr;
     m_file = std::move(restored);
     Status s = isRestored ? attachFile(db, facts, true) : RecoveryFile::create(m_file);
+    // Whatever failed in a file of an earlier run, the message names the file.
+    if (isRestored && !s.ok() && !s.error.contains(m_file->path()))
+        s.error = QStringLiteral("the recovery file %1 cannot be read (%2)").arg(m_file->path(), s.error);
     if (!isRestored && s.ok()) {
         s = attachFile(db, facts, false);
         if (!s.ok()) {
@@ -46,8 +43,6 @@ Status PendingRecords::attach(Database &db, const RunFacts &facts, std::int64_t 
         m_file.reset();
         s = attachTemporary(db);
     }
-    if (s.ok() && m_count > kLargestKey - firstKey)
-        s = {QStringLiteral("database or disk is full")};
     if (s.ok())
         s = m_insert.prepare(db, withLogFields(R"(INSERT INTO rec.log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))"));
     if (s.ok())
@@ -61,13 +56,15 @@ Status PendingRecords::attach(Database &db, const RunFacts &facts, std::int64_t 
         return s;
     }
     m_db = &db;
-    m_firstKey = firstKey;
     m_fileSaysUnsaved = isRestored;
     return {};
 }
 
 Status PendingRecords::attachFile(Database &db, const RunFacts &facts, bool restored)
 {
+    // The engine opens the file by its name: that name must still be the file this program locked.
+    if (!m_file->isAtPath())
+        return {QStringLiteral("the recovery file %1 is no longer the file it was").arg(m_file->path())};
     Statement attach;
     if (Status s = attach.prepare(db, "ATTACH DATABASE ?1 AS rec"); !s.ok())
         return s;
@@ -97,6 +94,8 @@ Status PendingRecords::attachFile(Database &db, const RunFacts &facts, bool rest
         return numbered.status();
     if (numbered.integer(0) != numbered.integer(1))
         return {QStringLiteral("the recovery file %1 is damaged").arg(m_file->path())};
+    if (Status s = checkLogRecords(db, "rec.log"); !s.ok())
+        return {QStringLiteral("the recovery file %1 holds what no run logs: %2").arg(m_file->path(), s.error)};
     m_count = numbered.integer(0);
     if (Status s = updateRunFacts(db, kSchema, facts); !s.ok())
         return s;
@@ -132,16 +131,8 @@ void PendingRecords::detach(End end)
     m_failing = false;
 }
 
-std::string PendingRecords::keySql() const
-{
-    return R"(("Not" + )" + std::to_string(m_firstKey - 1) + ")";
-}
-
 Status PendingRecords::append(const LogRecord &record)
 {
-    // The largest key stays unused, so the keys after the last record never pass it.
-    if (m_count >= kLargestKey - m_firstKey)
-        return {QStringLiteral("database or disk is full")};
     if (!m_db->inTransaction()) {
         if (Status s = m_db->exec("BEGIN"); !s.ok())
             return fail(s);
@@ -179,7 +170,8 @@ Status PendingRecords::commit()
         return fail(s);
     m_uncommitted = 0;
     m_fileSaysUnsaved = m_file != nullptr;
-    m_failing = false;
+    if (std::exchange(m_failing, false))
+        emit writeResumed();
     return {};
 }
 

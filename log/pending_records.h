@@ -31,21 +31,16 @@ public:
     // Commits and keeps the recovery file: only `detach(End::Run)` ends a run.
     ~PendingRecords() override;
 
-    // Starts keeping records on `db`, their keys following one another from `firstKey`: in `restored`
-    // when given (the file of a run that ended unexpectedly, with its records), else in a new recovery
-    // file, else in temporary storage, `warning` saying why.
-    Status attach(Database &db, const RunFacts &facts, std::int64_t firstKey,
-                  std::shared_ptr<RecoveryFile> restored, QString &warning);
+    // Starts keeping records on `db`: in `restored` when given (the file of a run that ended
+    // unexpectedly, with its records), else in a new recovery file, else in temporary storage,
+    // `warning` saying why.
+    Status attach(Database &db, const RunFacts &facts, std::shared_ptr<RecoveryFile> restored, QString &warning);
     enum class End { Run, Keep };
     // Stops keeping records: `Run` drops them with their recovery file (a normal end of the run), `Keep`
     // commits them and leaves the file for a restore.
     void detach(End end);
 
     std::int64_t count() const { return m_count; }
-    // The key the next record would get.
-    std::int64_t nextKey() const { return m_firstKey + m_count; }
-    // SQL for the key of a record of "rec.log".
-    std::string keySql() const;
     Status append(const LogRecord &record);
     // Commits the records appended since the last commit now.
     Status commit();
@@ -55,8 +50,10 @@ public:
 
 signals:
     // Writing failed for the first time since it last worked; the records appended since the last
-    // commit are gone. Also a recovery file that could not be made.
+    // commit are gone.
     void writeFailed(const QString &error);
+    // A record was kept again after writing failed.
+    void writeResumed();
 
 private:
     Status attachFile(Database &db, const RunFacts &facts, bool restored);
@@ -68,7 +65,6 @@ private:
     Statement m_insert;
     mutable Statement m_window;
     QTimer m_commitTimer;
-    std::int64_t m_firstKey = 1;
     std::int64_t m_count = 0;
     std::int64_t m_uncommitted = 0;
     // What the file's table "run" says: some records are not saved.

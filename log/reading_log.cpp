@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
+#include <vector>
 
 namespace kx::log {
 
@@ -21,18 +21,15 @@ ReadingLog::ReadingLog(LogTable &table, const Clock &clock, MessageBoxes &boxes)
     : m_table(table)
     , m_clock(clock)
     , m_boxes(boxes)
-    // Failures outside an offer (a commit a second later, a recovery file that cannot be made)
-    // share the offers' rule: one message until a record is kept again.
-    , m_writeFailures(QObject::connect(&table, &LogTable::writeFailed, &table, [this](const QString &error) {
-        if (!std::exchange(m_appendFailing, true))
-            m_boxes.error(error);
-    }))
 {
-}
-
-ReadingLog::~ReadingLog()
-{
-    QObject::disconnect(m_writeFailures);
+    // Each failure is said by the table once, until writing works again.
+    QObject::connect(&table, &LogTable::writeFailed, &m_listener, [this](const QString &error) { m_boxes.error(error); });
+    QObject::connect(&table, &LogTable::writingResumed, &m_listener,
+                     [this] { m_boxes.information(QStringLiteral("Readings are written again: logging goes on.")); });
+    QObject::connect(&table, &LogTable::contentReset, &m_listener, [this] { followTable(); });
+    // The readings dropped were never kept: the next one is compared with the last that was.
+    QObject::connect(&table, &LogTable::recordsDropped, &m_listener, [this] { m_lastLoggedText = lastRecordSignature(); });
+    followTable();
 }
 
 Status ReadingLog::offer(const LoggedReading &reading)
@@ -47,9 +44,6 @@ Status ReadingLog::offer(const LoggedReading &reading)
     const QString signature = signatureOf(reading.displayText, reading.couplingText, reading.unitText, reading.rangeModeText);
     if (m_repeatFilter && signature == m_lastLoggedText)
         return {};
-    m_lastLoggedText = signature;
-    m_sampleTicks = m_interval;
-    ++m_recordCount;
     LogRecord record;
     record.no = m_recordNo;
     record.time = m_clock.now();
@@ -58,13 +52,14 @@ Status ReadingLog::offer(const LoggedReading &reading)
     record.coupling = reading.couplingText;
     record.unit = reading.unitText;
     record.rangeMode = reading.rangeModeText;
-    ++m_recordNo;
-    // A table that keeps failing is reported for the first reading it loses, not for every one,
-    // so error boxes do not pile up while readings keep arriving.
-    Status appended = m_table.append(record);
-    if (std::exchange(m_appendFailing, !appended.ok()))
+    // A reading that is not kept is not counted: the table has said why, once.
+    if (!m_table.append(record).ok())
         return {};
-    return appended;
+    m_lastLoggedText = signature;
+    m_sampleTicks = m_interval;
+    ++m_recordCount;
+    ++m_recordNo;
+    return {};
 }
 
 void ReadingLog::tick()
@@ -99,21 +94,32 @@ Status ReadingLog::empty()
         if (Status s = m_table.clear(); !s.ok())
             return s;
     }
-    m_recordNo = 1;
-    m_recordCount = 0;
-    m_appendFailing = false;
     return {};
 }
 
 void ReadingLog::resumeRestoredRun()
 {
-    std::vector<LogRecord> last;
-    if (!m_table.read(m_table.count() - 1, 1, last).ok() || last.empty())
+    m_lastLoggedText = lastRecordSignature();
+}
+
+void ReadingLog::followTable()
+{
+    if (!m_table.isOpen())
         return;
+    const std::int64_t count = m_table.count();
+    m_recordCount = std::int32_t(std::min<std::int64_t>(count, std::numeric_limits<std::int32_t>::max()));
+    std::vector<LogRecord> last;
+    // A log is opened only when its numbers leave room for the largest log after its last one.
+    m_recordNo = count > 0 && m_table.read(count - 1, 1, last).ok() && !last.empty() ? last.front().no + 1 : 1;
+}
+
+QString ReadingLog::lastRecordSignature() const
+{
+    std::vector<LogRecord> last;
+    if (m_table.count() == 0 || !m_table.read(m_table.count() - 1, 1, last).ok() || last.empty())
+        return {};
     const LogRecord &r = last.front();
-    m_recordNo = r.no + 1;
-    m_recordCount = std::int32_t(std::min<std::int64_t>(m_table.pendingCount(), std::numeric_limits<std::int32_t>::max()));
-    m_lastLoggedText = signatureOf(r.value, r.coupling, r.unit, r.rangeMode);
+    return signatureOf(r.value, r.coupling, r.unit, r.rangeMode);
 }
 
 } // namespace kx::log

@@ -3,7 +3,7 @@
 #include "log/log_prompts.h"
 #include "log/log_table.h"
 
-#include <QMetaObject>
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -39,19 +39,23 @@ inline constexpr std::int32_t kStartRecordLimit = 10000;
 // The offering rules of the reading log and its state: size limit, sampling interval, repeat
 // filter, running number. Runs on the user-interface thread; the main window forwards its controls'
 // events here.
+//
+// The count and the numbers are those of the log that is open, whatever happened to it: a log opened,
+// restored or emptied counts its own records and numbers on from its last one, and readings the
+// table could not keep (a full disk) are neither counted nor numbered, so a log that could not be
+// written for a while goes on by itself once it can.
 class ReadingLog {
 public:
-    // Write failures the table reports outside an offer are shown in the error box from now on.
+    // The table's failures to keep readings are shown in the error box from now on, once when
+    // writing stops and once, as information, when it works again.
     ReadingLog(LogTable &table, const Clock &clock, MessageBoxes &boxes);
-    ~ReadingLog();
     ReadingLog(const ReadingLog &) = delete;
     ReadingLog &operator=(const ReadingLog &) = delete;
 
     // `INDataToTable`: logs the reading unless the log is full, the interval has not run out or it
     // repeats the last logged one. While the log table is closed (the start-up table could not be
-    // opened) readings are not logged and the log state stays as it is. A failing table gives its error for the
-    // first reading it loses; the readings after it are lost quietly until one is logged again or
-    // the log is emptied.
+    // opened) readings are not logged and the log state stays as it is. A reading the table cannot
+    // keep changes no state, so the next one tries again; the table's failure is said by its signal.
     Status offer(const LoggedReading &reading);
 
     // `TrecordTimer`, every second.
@@ -66,8 +70,8 @@ public:
     // `RecordNewClick`: says " Record deleted ", then empties the log and restarts the numbering.
     // While no log is open it says so and changes nothing.
     Status empty();
-    // After the table took up a run that ended unexpectedly: numbering, count and repeat filter go
-    // on from its last record, as if the run had not ended.
+    // After the table took up a run that ended unexpectedly: the repeat filter goes on from its last
+    // record, as if the run had not ended (numbering and count follow every log taken up).
     void resumeRestoredRun();
 
     std::int32_t recordNo() const { return m_recordNo; }
@@ -77,6 +81,11 @@ public:
     const QString &lastLoggedText() const { return m_lastLoggedText; }
 
 private:
+    // Count and next number from the open log as it is now; a closed log leaves them as they were.
+    void followTable();
+    // The signature of the log's last record, empty in an empty log.
+    QString lastRecordSignature() const;
+
     LogTable &m_table;
     const Clock &m_clock;
     MessageBoxes &m_boxes;
@@ -89,8 +98,8 @@ private:
     std::int32_t m_maxRecords = kStartRecordLimit;
     std::int32_t m_sampleTicks = 0;
     QString m_lastLoggedText;
-    bool m_appendFailing = false;
-    QMetaObject::Connection m_writeFailures;
+    // The receiver of the table's signals, so they stop with this object.
+    QObject m_listener;
 };
 
 } // namespace kx::log

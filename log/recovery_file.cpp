@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace kx::log {
@@ -31,13 +36,31 @@ bool lockFor(QFile &file)
     return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
 }
 
-// The open file is still the one at `path`: its program did not remove it before the lock came.
+// The open file is still the regular file at `path`: its program did not remove it before the lock
+// came, and no link stands there now.
 bool stillAt(const QFile &file, const QString &path)
 {
     struct stat open {}, named {};
-    return ::fstat(file.handle(), &open) == 0 && ::stat(QFile::encodeName(path).constData(), &named) == 0
-        && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return ::fstat(file.handle(), &open) == 0 && ::lstat(QFile::encodeName(path).constData(), &named) == 0
+        && S_ISREG(named.st_mode) && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
+
+// Opens `path` for reading and writing without following a link, made new with `extra` O_CREAT |
+// O_EXCL; the readings are the user's own, so a new file is the owner's alone.
+bool openFile(QFile &file, const QString &path, int extra)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | extra, 0600);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// The companions SQLite keeps beside a database, and the database itself last.
+constexpr const char *kCompanions[] = {"-wal", "-shm", "-journal", ""};
 
 Status writeRunFacts(Database &db, const std::string &sql, const RunFacts &facts)
 {
@@ -56,7 +79,7 @@ Status writeRunFacts(Database &db, const std::string &sql, const RunFacts &facts
 Status describe(const QString &path, EndedRun &run, bool &unsaved, bool &started)
 {
     Database db;
-    if (Status s = db.open(path, false); !s.ok())
+    if (Status s = db.open(path, false, Database::Links::Refuse); !s.ok())
         return s;
     // No shared-memory file beside it: this program holds the file alone.
     if (Status s = db.exec("PRAGMA locking_mode=EXCLUSIVE"); !s.ok())
@@ -114,17 +137,19 @@ Status RecoveryFile::create(std::shared_ptr<RecoveryFile> &made)
     QString reason;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const QString name = QStringLiteral("%1-%2.db").arg(workingDirectoryTag()).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        auto lock = std::make_unique<QFile>(dir + u'/' + name);
-        if (!lock->open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-            reason = lock->errorString();
+        const QString path = dir + u'/' + name;
+        auto lock = std::make_unique<QFile>();
+        if (!openFile(*lock, path, O_CREAT | O_EXCL)) {
+            const int error = errno;
+            reason = QString::fromLocal8Bit(std::strerror(error));
             // Only a name that is taken is worth another try.
-            if (!QFileInfo::exists(lock->fileName()))
+            if (error != EEXIST)
                 break;
             continue;
         }
         // A program starting in this directory this very moment may have taken it for an ended run.
         if (lockFor(*lock)) {
-            made = std::make_shared<RecoveryFile>(lock->fileName(), std::move(lock));
+            made = std::make_shared<RecoveryFile>(path, std::move(lock));
             return {};
         }
     }
@@ -133,10 +158,15 @@ Status RecoveryFile::create(std::shared_ptr<RecoveryFile> &made)
 
 std::shared_ptr<RecoveryFile> RecoveryFile::takeOver(const QString &path)
 {
-    auto lock = std::make_unique<QFile>(path);
-    if (!lock->open(QIODevice::ReadWrite) || !lockFor(*lock) || !stillAt(*lock, path))
+    auto lock = std::make_unique<QFile>();
+    if (!openFile(*lock, path, 0) || !lockFor(*lock) || !stillAt(*lock, path))
         return nullptr;
     return std::make_shared<RecoveryFile>(path, std::move(lock));
+}
+
+bool RecoveryFile::isAtPath() const
+{
+    return stillAt(*m_lock, m_path);
 }
 
 RecoveryFile::RecoveryFile(QString path, std::unique_ptr<QFile> lock)
@@ -149,8 +179,21 @@ RecoveryFile::~RecoveryFile() = default;
 
 void RecoveryFile::remove()
 {
-    for (const char *suffix : {"-wal", "-shm", "-journal", ""})
+    for (const char *suffix : kCompanions)
         QFile::remove(m_path + QLatin1String(suffix));
+}
+
+Status RecoveryFile::setAside()
+{
+    // Each companion keeps its suffix after the new name, so that the engine still finds them
+    // beside the file if the user opens it.
+    for (const char *suffix : kCompanions) {
+        const QByteArray from = QFile::encodeName(m_path + QLatin1String(suffix));
+        const QByteArray to = QFile::encodeName(m_path + QLatin1String(kSetAsideSuffix) + QLatin1String(suffix));
+        if (std::rename(from.constData(), to.constData()) != 0 && errno != ENOENT)
+            return {QString::fromLocal8Bit(std::strerror(errno))};
+    }
+    return {};
 }
 
 RunFacts RunFacts::of(const QString &logPath, bool hidesLogRecords)
@@ -184,11 +227,11 @@ Status setRunUnsaved(Database &db, const char *schema, bool unsaved)
     return db.exec(std::string("UPDATE ") + schema + "run SET unsaved = " + (unsaved ? "1" : "0"));
 }
 
-std::vector<EndedRun> findEndedRuns(QStringList &problems)
+std::vector<EndedRun> findEndedRuns(std::vector<UnreadableRun> &unreadable)
 {
     const QDir dir(RecoveryFile::directory());
-    const QStringList names = dir.entryList({workingDirectoryTag() + QStringLiteral("-*.db")}, QDir::Files,
-                                            QDir::Time | QDir::Reversed);
+    const QStringList names = dir.entryList({workingDirectoryTag() + QStringLiteral("-*.db")},
+                                            QDir::Files | QDir::NoSymLinks, QDir::Time | QDir::Reversed);
     std::vector<EndedRun> runs;
     for (const QString &name : names) {
         EndedRun run;
@@ -197,8 +240,7 @@ std::vector<EndedRun> findEndedRuns(QStringList &problems)
             continue;
         bool unsaved = false, started = false;
         if (Status s = describe(run.file->path(), run, unsaved, started); !s.ok()) {
-            problems << QStringLiteral("Cannot read the readings of a run that ended unexpectedly (%1): %2")
-                            .arg(run.file->path(), s.error);
+            unreadable.push_back({run.file, s.error});
         } else if (!started || !unsaved || run.readings == 0) {
             run.file->remove();
         } else {

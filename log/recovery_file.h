@@ -26,7 +26,8 @@ public:
     // A new, empty file for a run in the current working directory, locked by this program; the
     // reason when none can be made.
     static Status create(std::shared_ptr<RecoveryFile> &made);
-    // Takes the file at `path` when no running program holds it; null otherwise.
+    // Takes the file at `path` when no running program holds it; null otherwise, and for anything
+    // but a regular file (a symbolic link is never followed).
     static std::shared_ptr<RecoveryFile> takeOver(const QString &path);
 
     RecoveryFile(QString path, std::unique_ptr<QFile> lock);
@@ -35,9 +36,15 @@ public:
     RecoveryFile &operator=(const RecoveryFile &) = delete;
 
     const QString &path() const { return m_path; }
+    // The file locked is still the regular file at path(), not a link put in its place.
+    bool isAtPath() const;
     // Deletes the file and its write-ahead log: the run ended normally. The lock goes with the
     // last owner.
     void remove();
+    // Renames the file and its companions to names no start-up looks at, keeping them for the user:
+    // path() + kSetAsideSuffix.
+    Status setAside();
+    static constexpr const char *kSetAsideSuffix = ".unreadable";
 
 private:
     QString m_path;
@@ -74,9 +81,15 @@ struct EndedRun {
     QTime first, last;       // the times of the first and last of them
 };
 
+// The file of an ended run that cannot be read (not SQLite, damaged); locked by this program.
+struct UnreadableRun {
+    std::shared_ptr<RecoveryFile> file;
+    QString reason;
+};
+
 // The ended runs of this working directory, oldest first. The file of an ended run with nothing
-// unsaved holds nothing a saved file lacks and is removed; a file that cannot be read is named in
-// `problems` and left as it is.
-std::vector<EndedRun> findEndedRuns(QStringList &problems);
+// unsaved holds nothing a saved file lacks and is removed; a file that cannot be read is put in
+// `unreadable` and left as it is.
+std::vector<EndedRun> findEndedRuns(std::vector<UnreadableRun> &unreadable);
 
 } // namespace kx::log

@@ -6,6 +6,10 @@
 
 namespace kx::log {
 
+static_assert(int(Statement::Kind::Integer) == SQLITE_INTEGER && int(Statement::Kind::Real) == SQLITE_FLOAT
+              && int(Statement::Kind::Text) == SQLITE_TEXT && int(Statement::Kind::Blob) == SQLITE_BLOB
+              && int(Statement::Kind::Null) == SQLITE_NULL);
+
 namespace {
 
 // Every connection is set up as for a file from anywhere, since a log the user opens may be one:
@@ -45,10 +49,11 @@ Database &Database::operator=(Database &&other) noexcept
     return *this;
 }
 
-Status Database::open(const QString &path, bool create)
+Status Database::open(const QString &path, bool create, Links links)
 {
     close();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)
+        | (links == Links::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -58,6 +63,7 @@ Status Database::open(const QString &path, bool create)
     }
     for (const auto &[option, value] : kConnectionSettings)
         sqlite3_db_config(db, option, value, nullptr);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kLargestValue);
     m_db = db;
     return {};
 }
@@ -170,6 +176,16 @@ std::int64_t Statement::integer(int column) const
 double Statement::real(int column) const
 {
     return sqlite3_column_double(m_stmt, column);
+}
+
+Statement::Kind Statement::kind(int column) const
+{
+    return Kind(sqlite3_column_type(m_stmt, column));
+}
+
+int Statement::bytes(int column) const
+{
+    return sqlite3_column_bytes(m_stmt, column);
 }
 
 QString Statement::text(int column) const

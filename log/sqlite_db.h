@@ -17,6 +17,11 @@ struct Status {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The largest single value any connection reads or writes: no field of a log comes near it, and a
+// file holding a larger one fails to be read ("string or blob too big") instead of being loaded
+// whole, however large it is.
+inline constexpr int kLargestValue = 64 * 1024;
+
 // One SQLite connection, closed with its owner.
 class Database {
 public:
@@ -27,9 +32,11 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
+    // Whether a symbolic link at the path is followed to its file or refused.
+    enum class Links { Follow, Refuse };
     // Opens the file at `path`; `create` makes a missing file, otherwise a missing file fails.
-    // Nothing the file holds can run code.
-    Status open(const QString &path, bool create);
+    // Nothing the file holds can run code, and no value larger than kLargestValue is read.
+    Status open(const QString &path, bool create, Links links = Links::Follow);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -72,6 +79,11 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    // What the column holds, without converting it.
+    enum class Kind { Integer = 1, Real, Text, Blob, Null };
+    Kind kind(int column) const;
+    // The size of a text or blob value in bytes.
+    int bytes(int column) const;
 
 private:
     sqlite3 *m_db = nullptr;

@@ -184,8 +184,8 @@ void BM_RestoreMillion(benchmark::State &state)
         table.reset();
         state.ResumeTiming();
     }
-    QStringList problems;
-    for (const EndedRun &run : findEndedRuns(problems))
+    std::vector<UnreadableRun> unreadable;
+    for (const EndedRun &run : findEndedRuns(unreadable))
         run.file->remove();
 }
 BENCHMARK(BM_RestoreMillion)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -95,7 +95,8 @@ TEST(SerialConnection, OpenFailuresNameTheirRemedy)
         const char *remedy;
     } cases[] = {
         {"Permission denied", "dialout"},
-        {"Device or resource busy", "Another program"},
+        {"in use by kx52b-40k (pid 4242)", "Let go of the port there"},
+        {"in use by another program", "Let go of the port there"},
         {"No such file or directory", "plugged in"},
         {"no serial device found for COM2 (set KX52B_COM2 to a device path)", "KX52B_COM2"},
     };

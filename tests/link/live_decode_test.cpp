@@ -5,6 +5,7 @@
 #include "tests/support/decode_run.h"
 #include "tests/support/simulator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonObject>
 #include <QThread>
@@ -23,6 +24,13 @@ using kx::test::Simulator;
 std::string text(const QJsonObject &object, const char *key)
 {
     return object[key].toString().toStdString();
+}
+
+// The name the kernel gives this process, as another program sees it.
+QString ownName()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
 QString tempPath(const char *name)
@@ -113,7 +121,9 @@ TEST(LiveDecode, APortThatCannotBeOpenedIsOneLineAndAFailure)
     const DecodeRun busy = decode(KX52B_DECODE_4K, {"--port", sim.port(), "--seconds", "5"});
     EXPECT_NE(busy.exitCode, 0);
     EXPECT_EQ(busy.err.count('\n'), 1);
-    EXPECT_TRUE(busy.err.contains("Device or resource busy")) << busy.err.toStdString();
+    // This test holds the port, and is named.
+    const QString heldBy = QStringLiteral("in use by %1 (pid %2)").arg(ownName()).arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(busy.err.contains(heldBy.toUtf8())) << busy.err.toStdString();
     QFile::remove(logPath);
 }
 

@@ -8,7 +8,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <termios.h>
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 
 namespace kx::link {
 namespace {
@@ -223,13 +228,21 @@ TEST_F(DriverOnPty, BytesArriveInOrderWhateverTheChunking)
     EXPECT_EQ(receiver.all(), pattern);
 }
 
+// The name the kernel gives this process, as another program sees it.
+std::string ownName()
+{
+    std::string name;
+    std::getline(std::ifstream("/proc/self/comm"), name);
+    return name;
+}
+
 TEST_F(DriverOnPty, SecondOpenOfTheSamePortIsRefused)
 {
     ASSERT_TRUE(driver.Connect());
     TSerialPortDriver second;
     second.SetComPortDevice(pty.slavePath());
     EXPECT_FALSE(second.Connect());
-    EXPECT_EQ(second.LastError(), std::strerror(EBUSY));
+    EXPECT_EQ(second.LastError(), "in use by " + ownName() + " (pid " + std::to_string(::getpid()) + ")");
 
     // The first keeps working; once it lets go, the second may have the port.
     pty.write("still mine");
@@ -238,6 +251,40 @@ TEST_F(DriverOnPty, SecondOpenOfTheSamePortIsRefused)
     EXPECT_EQ(receiver.all(), "still mine");
     driver.Disconnect();
     EXPECT_TRUE(second.Connect());
+}
+
+// A program killed while it holds the port leaves nothing on it: the terminal's exclusive mode,
+// which only root could clear, is never set, and the lock dies with its holder.
+TEST_F(DriverOnPty, APortHeldByAKilledProgramIsFreeAgain)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        SerialLine line;
+        const char opened = line.open(pty.slavePath()).empty() ? 1 : 0;
+        (void)!::write(ready[1], &opened, 1);
+        for (;;)
+            ::pause();
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    ASSERT_EQ(opened, 1);
+    EXPECT_FALSE(driver.Connect());
+    EXPECT_EQ(driver.LastError(), "in use by " + ownName() + " (pid " + std::to_string(holder) + ")");
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int exclusive = -1;
+    EXPECT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    ::close(fd);
+    EXPECT_TRUE(driver.Connect()) << driver.LastError();
 }
 
 TEST_F(DriverOnPty, LineSettingsReadBackFromTheTerminal)

@@ -182,7 +182,8 @@ TEST_F(FileFaultsTest, FailedSaveSaysWhyAndLeavesTheTarget)
     EXPECT_TRUE(S_ISCHR(device.st_mode));
 }
 
-// The recovery file on a file system that fills up while readings are logged.
+// The recovery file on a file system that fills up while readings are logged, for longer than the
+// record limit's worth of readings.
 TEST_F(FileFaultsTest, FullDiskWhileLoggingIsSaidOnceAndLoggingGoesOnAfter)
 {
     table.close();
@@ -200,41 +201,58 @@ TEST_F(FileFaultsTest, FullDiskWhileLoggingIsSaidOnceAndLoggingGoesOnAfter)
         LogTable run;
         ReadingLog log(run, clock, boxes);
         log.setRepeatFilter(false);
+        log.setMaxRecords(1000);
         ASSERT_TRUE(run.openStartup(path("Kx52bdb.db")).ok());
         QSignalSpy resets(&run, &LogTable::contentReset);
+        int offered = 0;
         const auto offer = [&](int n) {
             for (int i = 0; i < n; ++i)
-                ASSERT_TRUE(log.offer({QString::number(log.recordNo()), "DC", "V", "", 1}).ok());
+                ASSERT_TRUE(log.offer({QString::number(++offered), "DC", "V", "", 1}).ok());
         };
         offer(100);
         ASSERT_TRUE(run.commit().ok());
         fill(stateDir + QStringLiteral("/kx52b"));
 
         // Each second's batch: the first that cannot be written is dropped, and said once; the
-        // readings after it are not logged while nothing can be written.
-        for (int second = 0; second < 5; ++second) {
+        // readings after it are not logged while nothing can be written, nor counted.
+        for (int second = 0; second < 6; ++second) {
             offer(200);
             run.commit();
         }
         ASSERT_EQ(boxes.errors.size(), 1);
-        EXPECT_EQ(boxes.errors[0], "database or disk is full");
+        EXPECT_EQ(boxes.errors[0], "Readings cannot be kept (database or disk is full). None are logged until they "
+                                   "can be written again; logging then goes on by itself.");
+        EXPECT_TRUE(boxes.shown.isEmpty());
         EXPECT_GE(resets.count(), 1);
         const std::int64_t kept = run.count();
         EXPECT_GE(kept, 100);
         EXPECT_LT(kept, 1100);
+        EXPECT_EQ(log.recordCount(), kept);
+        // A steady reading that could not be kept is kept once there is room, repeat filter or not.
+        log.setRepeatFilter(true);
+        const LoggedReading steady{"5.000", "DC", "V", "", 5000};
+        ASSERT_TRUE(log.offer(steady).ok());
 
-        // Space again: the next reading is kept, and so are those after it.
+        // Space again: the next reading is kept, and so are those after it, up to the limit; said once.
         ASSERT_TRUE(QFile::remove(stateDir + QStringLiteral("/kx52b/filler")));
-        offer(50);
+        ASSERT_TRUE(log.offer(steady).ok());
+        log.setRepeatFilter(false);
+        offer(2000);
         ASSERT_TRUE(run.commit().ok());
-        EXPECT_EQ(run.count(), kept + 50);
+        EXPECT_EQ(run.count(), 1000);
         EXPECT_EQ(boxes.errors.size(), 1);
+        EXPECT_EQ(boxes.shown, QStringList{"Readings are written again: logging goes on."});
         ASSERT_TRUE(run.read(0, run.count(), shown).ok());
+        ASSERT_EQ(shown.size(), 1000u);
+        EXPECT_EQ(shown[std::size_t(kept)].value, "5.000");
+        // The numbers are those of the readings kept, one after another.
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            ASSERT_EQ(shown[i].no, std::int32_t(i + 1)) << i;
         // The run ends without a word, as in a crash.
     }
     // What the grid showed is what the file holds.
-    QStringList problems;
-    std::vector<EndedRun> runs = findEndedRuns(problems);
+    std::vector<UnreadableRun> unreadable;
+    std::vector<EndedRun> runs = findEndedRuns(unreadable);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].readings, std::int64_t(shown.size()));
     ASSERT_TRUE(table.restore(runs[0], path("Kx52bdb.db")).ok());

@@ -70,9 +70,24 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         "unit", "Auto", "Not"))");
     execOn(path("computed.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "Nval" REAL, "DC/AC" TEXT,
         "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY, "value" TEXT AS (zeroblob(900000000))))");
+    execOn(path("rowless.db"), (QByteArray(kLog).chopped(1) + " WITHOUT ROWID;").constData());
+    execOn(path("rowid-field.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
+        "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "RowId" INTEGER))");
     ASSERT_TRUE(QFile::copy(path("good.db"), path("huge.db")));
     ASSERT_EQ(::truncate(QFile::encodeName(path("huge.db")).constData(), std::int64_t(10) << 30), 0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.db")).constData(), 0600), 0);
+    // Logs whose second record holds what no reading gives.
+    const auto logWith = [&](const char *name, const char *second) {
+        execOn(path(name), (QByteArray(kLog) + "INSERT INTO log VALUES (1, '10:00:00', '1.234', 1234, 'DC', 'V', 'AUTO', 1), ("
+                            + second + ", 2);")
+                               .constData());
+    };
+    logWith("long-value.db", "2, '10:00:01', '-12.34567', 1, 'DC', 'V', 'AUTO'");
+    logWith("long-unit.db", "2, '10:00:01', '1', 1, 'DC', 'kRPMs', 'AUTO'");
+    logWith("huge-value.db", "2, '10:00:01', CAST(zeroblob(1000000) AS TEXT), 1, 'DC', 'V', 'AUTO'");
+    logWith("nul-value.db", "2, '10:00:01', CAST(x'3100313233343536' AS TEXT), 1, 'DC', 'V', 'AUTO'");
+    logWith("text-no.db", "'x', '10:00:01', '1', 1, 'DC', 'V', 'AUTO'");
+    logWith("last-no.db", "2147483647, '10:00:01', '1', 1, 'DC', 'V', 'AUTO'");
     const QString held = savedLog("held.db", 2);
     LogTable otherProgram;
     ASSERT_TRUE(otherProgram.open(held).ok());
@@ -91,9 +106,17 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         {"view.db", "it holds triggers or views, which no log table has"},
         {"virtual.db", "its table \"log\" is a virtual table"},
         {"computed.db", "its table \"log\" has computed fields"},
+        {"rowless.db", "its table \"log\" has no row numbers (WITHOUT ROWID), as every log table has"},
+        {"rowid-field.db", "its table \"log\" has a field named rowid, oid or _rowid_, which no log table has"},
         {"huge.db", "at 10.0 GB it is larger than any log (at most 2 GB)"},
         {"pipe.db", "it is not a regular file"},
         {"held.db", "the log table is in use by another program"},
+        {"long-value.db", "its field \"value\" holds \"-12.34567\" (9 bytes), longer than any reading gives there (at most 7)"},
+        {"long-unit.db", "its field \"unit\" holds \"kRPMs\" (5 bytes), longer than any reading gives there (at most 4)"},
+        {"huge-value.db", "it holds a field of more than 64 KB, longer than any reading gives"},
+        {"nul-value.db", "its field \"value\" holds \"1\uFFFD123456\" (8 bytes)"},
+        {"text-no.db", "its field \"no\" holds \"x\", which is no record number"},
+        {"last-no.db", "its field \"no\" holds 2147483647, beyond the numbers a log can go on from (at most 2137483647)"},
     };
     // The log open now: a saved log with records of its own and two logged since, unsaved.
     ASSERT_TRUE(table.open(path("good.db")).ok());
@@ -120,6 +143,8 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         EXPECT_EQ(now.back().no, 3002) << c.file;
         EXPECT_EQ(QDir(dir.filePath("state/kx52b")).entryList(QDir::Files), stateFiles) << c.file;
     }
+    // Nor is such a file taken as the start-up table.
+    EXPECT_TRUE(LogTable().openStartup(path("huge-value.db")).error.endsWith("longer than any reading gives"));
     // The log goes on as before, and a good file still opens.
     appendRecords(1, 3003);
     EXPECT_EQ(table.count(), 3003);

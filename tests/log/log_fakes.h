@@ -10,8 +10,11 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <deque>
 #include <gtest/gtest.h>
+#include <limits>
 
 // Readable failures: gtest shows a QString as its text.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -91,11 +94,13 @@ private:
     }
 };
 
-// Runs SQL on the SQLite file at `path`, made when missing: tables written by other programs.
+// Runs SQL on the SQLite file at `path`, made when missing: tables written by other programs, which
+// may write values as large as the engine allows.
 inline void execOn(const QString &path, const char *sql)
 {
     Database db;
     ASSERT_TRUE(db.open(path, true).ok());
+    sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, std::numeric_limits<int>::max());
     ASSERT_TRUE(db.exec(sql).ok()) << db.lastError().error.toStdString();
 }
 

@@ -116,31 +116,34 @@ TEST_F(LogTableTest, RowsAreFoundWhateverTheFileKeys)
     EXPECT_EQ(scalar(path("copy.db"), R"(SELECT count(DISTINCT "Not") FROM log)"), 610);
 }
 
-TEST_F(LogTableTest, RecordsStopWhenTheKeysRunOut)
+// Whatever a log file holds in its key "Not", records are added after its own and every record is
+// saved, keyed afresh in table order.
+TEST_F(LogTableTest, AnyKeysTakeNewRecordsAndSave)
 {
+    const char *keyed = R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
+        "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" %1);
+        INSERT INTO log VALUES (1, '10:00:00', '1', 1, '', 'V', '', %2), (2, '10:00:01', '2', 2, '', 'V', '', %3);)";
     const struct {
         const char *file;
-        const char *key;
-        int appended;
+        const char *type, *first, *second;
     } cases[] = {
-        {"largest.db", "9223372036854775807", 0},
-        {"nearly.db", "9223372036854775804", 2},
+        {"largest.db", "INTEGER PRIMARY KEY", "9223372036854775806", "9223372036854775807"},
+        {"text.db", "", "'one'", "'two'"},
+        {"twice.db", "INTEGER", "7", "7"},
+        {"none.db", "", "NULL", "NULL"},
+        {"real.db", "", "1.5", "-3"},
     };
     for (const auto &c : cases) {
-        ASSERT_TRUE(LogTable().openStartup(path(c.file)).ok());
-        execOn(path(c.file), qPrintable(QStringLiteral("INSERT INTO log VALUES (1, '10:00:00', '1', 1, '', 'V', '', %1)")
-                                            .arg(QLatin1String(c.key))));
+        execOn(path(c.file), qPrintable(QString::fromLatin1(keyed).arg(QLatin1String(c.type), QLatin1String(c.first),
+                                                                        QLatin1String(c.second))));
         ASSERT_TRUE(table.open(path(c.file)).ok()) << c.file;
-        for (int i = 0; i < c.appended; ++i)
-            ASSERT_TRUE(table.append(record(2 + i, "2")).ok()) << c.file;
-        EXPECT_EQ(table.append(record(9, "9")).error, "database or disk is full") << c.file;
-        ASSERT_TRUE(table.clear().ok());
-        EXPECT_FALSE(table.append(record(9, "9")).ok()) << c.file;
-        ASSERT_TRUE(table.open(path(c.file)).ok());
-        appendRecords(c.appended, 2);
-        ASSERT_TRUE(table.saveAsTable(path("copy.db")).ok());
-        EXPECT_EQ(scalar(path("copy.db"), R"(SELECT count(DISTINCT "Not") FROM log)"), 1 + c.appended) << c.file;
+        appendRecords(2, 3);
+        EXPECT_EQ(table.saveAsTable(path("copy.db")).error, "") << c.file;
+        EXPECT_EQ(numbers(table, 0, 10), range(1, 4)) << c.file;
+        EXPECT_EQ(scalar(path("copy.db"), R"(SELECT group_concat("Not") = '1,2,3,4' FROM log)"), 1) << c.file;
+        EXPECT_EQ(scalar(path("copy.db"), R"(SELECT group_concat("no") = '1,2,3,4' FROM log)"), 1) << c.file;
     }
+    EXPECT_FALSE(table.saveAsTable(path("no/such/dir/x.db")).ok());
 }
 
 TEST_F(LogTableTest, EmptyingHidesTheFileRecordsButNotTheFile)
@@ -201,23 +204,6 @@ TEST_F(LogTableTest, SavedTableHasTheUsualPermissions)
         ASSERT_TRUE(table.saveAsTable(path(c.file)).ok());
         EXPECT_EQ(QFile::permissions(path(c.file)), c.after) << c.file;
     }
-}
-
-TEST_F(LogTableTest, FailedSaveLeavesTheOldFile)
-{
-    appendRecords(4);
-    ASSERT_TRUE(table.saveAsTable(path("a.db")).ok());
-    const QByteArray good = fileBytes(path("a.db"));
-    // Two records with the same key cannot be saved: the copy fails half-way.
-    execOn(path("dup.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
-        "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER);
-        INSERT INTO log VALUES (1, '10:00:00', '1', 1, '', 'V', '', 7), (2, '10:00:01', '2', 2, '', 'V', '', 7);)");
-    ASSERT_TRUE(table.open(path("dup.db")).ok());
-    EXPECT_EQ(table.saveAsTable(path("a.db")).error.toStdString(),
-              "Cannot write " + path("a.db").toStdString() + ": UNIQUE constraint failed: log.Not");
-    EXPECT_EQ(fileBytes(path("a.db")), good);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
-    EXPECT_FALSE(table.saveAsTable(path("no/such/dir/x.db")).ok());
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "log_fakes.h"
 
-#include "log/sqlite_db.h"
-
 namespace kx::log::testing {
 namespace {
 
@@ -143,31 +141,30 @@ TEST_F(ReadingLogTest, ClosedLogLogsNothing)
     EXPECT_EQ(log.lastLoggedText(), "");
 }
 
-TEST_F(ReadingLogTest, TableThatKeepsFailingIsReportedOnce)
+// The limit counts the records of the log that is open, and new records are numbered after its
+// last one: a log opened after the limit stopped logging takes readings again, numbered on.
+TEST_F(ReadingLogTest, CountAndNumbersFollowTheLogThatIsOpen)
 {
-    // A saved log whose key is the largest there is takes no new records.
-    ASSERT_TRUE(LogTable().openStartup(path("full.db")).ok());
-    {
-        Database db;
-        ASSERT_TRUE(db.open(path("full.db"), false).ok());
-        ASSERT_TRUE(db.exec("INSERT INTO log VALUES (1, '10:00:00', '1', 1, '', 'V', '', 9223372036854775807)").ok());
-    }
-    ASSERT_TRUE(table.open(path("full.db")).ok());
+    ASSERT_TRUE(LogTable().openStartup(path("saved.db")).ok());
+    execOn(path("saved.db"), R"(INSERT INTO log VALUES (7, '10:00:00', '1', 1, 'DC', 'V', '', 1),
+        (8, '10:00:01', '2', 2, 'DC', 'V', '', 2), (9, '10:00:02', '3', 3, 'DC', 'V', '', 3))");
     log.setRepeatFilter(false);
-    const LoggedReading reading{"1", "DC", "V", "", 1};
-    const struct {
-        bool emptyFirst;
-        const char *error;
-    } offers[] = {{false, "database or disk is full"}, {false, ""}, {false, ""}, {true, "database or disk is full"}};
-    for (const auto &o : offers) {
-        if (o.emptyFirst) {
-            ASSERT_TRUE(log.empty().ok());
-        }
-        EXPECT_EQ(log.offer(reading).error.toStdString(), o.error);
-    }
-    ASSERT_TRUE(table.open(path("Kx52bdb.db")).ok());
-    EXPECT_TRUE(log.offer(reading).ok());
-    EXPECT_EQ(table.count(), 1);
+    log.setMaxRecords(5);
+    const auto offer = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(log.offer({"1", "DC", "V", "", 1}).ok());
+    };
+    offer(7);
+    EXPECT_EQ(table.count(), 5);
+
+    ASSERT_TRUE(table.open(path("saved.db")).ok());
+    EXPECT_EQ(log.recordCount(), 3);
+    EXPECT_EQ(log.recordNo(), 10);
+    offer(3);
+    std::vector<std::int32_t> numbers;
+    ASSERT_TRUE(table.forEach([&](const LogRecord &r) { numbers.push_back(r.no); }).ok());
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{7, 8, 9, 10, 11}));
+    EXPECT_EQ(log.recordCount(), 5);
 }
 
 TEST_F(ReadingLogTest, NumberingContinuesIntoAnOpenedFile)

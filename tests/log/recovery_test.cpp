@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
+
 namespace kx::log::testing {
 namespace {
 
@@ -30,9 +32,9 @@ struct RecoveryTest : ::testing::Test {
     }
     std::vector<EndedRun> endedRuns()
     {
-        QStringList problems;
-        std::vector<EndedRun> runs = findEndedRuns(problems);
-        EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+        std::vector<UnreadableRun> unreadable;
+        std::vector<EndedRun> runs = findEndedRuns(unreadable);
+        EXPECT_TRUE(unreadable.empty()) << unreadable.front().reason.toStdString();
         return runs;
     }
     // A run of the start-up table that logs `n` readings and then ends without a word, as a crash
@@ -247,6 +249,93 @@ TEST_F(RecoveryTest, NoRecoveryFileStillLogsAndSaysSoOnce)
     ASSERT_TRUE(log.offer({"2", "DC", "V", "", 1}).ok());
     EXPECT_EQ(table.count(), 1);
     EXPECT_EQ(boxes.errors.size(), 1);
+}
+
+TEST_F(RecoveryTest, RecoveryFilesAreTheOwnersAlone)
+{
+    const mode_t saved = ::umask(022);
+    {
+        LogTable run;
+        ASSERT_TRUE(run.openStartup().ok());
+        ASSERT_TRUE(run.append(record(1, "1")).ok());
+        ASSERT_TRUE(run.commit().ok());
+        // The file and its write-ahead log.
+        const QStringList files = QDir(RecoveryFile::directory()).entryList(QDir::Files);
+        ASSERT_GE(files.size(), 2) << files.join(u' ').toStdString();
+        for (const QString &name : files) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(RecoveryFile::directory() + u'/' + name).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << name.toStdString();
+        }
+    }
+    ::umask(saved);
+}
+
+// What an ended run's file cannot tell is said as such, and the file is named.
+TEST_F(RecoveryTest, DamagedRunIsNamedAndItsUnreadableTimesAreSaidSo)
+{
+    crashedRun(2);
+    const QString file = RecoveryFile::directory() + u'/' + recoveryFiles().value(0);
+    execOn(file, R"(UPDATE log SET "time" = 'later')");
+    execOn(file, R"(INSERT INTO log ("no", "Not") VALUES (3, 7))");
+    boxes.choices = {"Restore", "Discard"};
+    ASSERT_TRUE(startUp().ok());
+    ASSERT_EQ(boxes.asked.size(), 2);
+    EXPECT_EQ(boxes.asked[0], "Readings from a run that ended unexpectedly (3 readings, at times that cannot be read)");
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(boxes.errors[0], "Cannot open " + QFileInfo(LogTable::startupPath).absoluteFilePath() + ": the recovery file "
+                                   + file + " is damaged");
+    EXPECT_TRUE(recoveryFiles().size() == 1 && !recoveryFiles().contains(QFileInfo(file).fileName()));
+}
+
+TEST_F(RecoveryTest, UnreadableRunIsOfferedToBeSetAside)
+{
+    crashedRun(1);
+    const QString file = RecoveryFile::directory() + u'/' + recoveryFiles().value(0);
+    for (const char *companion : {"-wal", "-shm"})
+        QFile::remove(file + companion);
+    {
+        QFile garbage(file);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        garbage.write(QByteArray(4096, 'x'));
+    }
+    const QString question = "Cannot read the readings of a run that ended unexpectedly from " + file
+        + ": file is not a database\n\nSet the file aside? It is kept as " + file + ".unreadable and not asked about again.";
+    // Not now: asked again at the next start, and the log opens all the same.
+    for (const char *answer : {"Not now", "Set aside"}) {
+        boxes.choices = {answer};
+        boxes.asked.clear();
+        ASSERT_TRUE(startUp().ok());
+        EXPECT_EQ(boxes.asked, QStringList{question});
+        EXPECT_TRUE(table.isOpen());
+        table.close();
+    }
+    boxes.asked.clear();
+    ASSERT_TRUE(startUp().ok());
+    EXPECT_TRUE(boxes.asked.isEmpty());
+    EXPECT_EQ(fileBytes(file + ".unreadable"), QByteArray(4096, 'x'));
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// A link in the recovery folder, even to the file of a run that ended, is neither offered, read nor
+// written.
+TEST_F(RecoveryTest, LinkedRecoveryFileIsNeverFollowed)
+{
+    crashedRun(2);
+    const QString name = recoveryFiles().value(0);
+    const QString target = path("elsewhere.db");
+    ASSERT_TRUE(QFile::rename(RecoveryFile::directory() + u'/' + name, target));
+    const QString link = RecoveryFile::directory() + u'/' + name.section(u'-', 0, 0) + "-0000beef.db";
+    ASSERT_TRUE(QFile::link(target, link));
+    const QByteArray before = fileBytes(target);
+    ASSERT_TRUE(startUp().ok());
+    EXPECT_TRUE(boxes.asked.isEmpty());
+    EXPECT_EQ(table.count(), 0);
+    table.close();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(fileBytes(target), before);
+    // Nor is one taken over by its name.
+    EXPECT_EQ(RecoveryFile::takeOver(link), nullptr);
 }
 
 } // namespace

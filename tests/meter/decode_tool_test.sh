@@ -45,4 +45,13 @@ expect_refusal "$bindir/kx52b-4k-decode" --setmin
 expect_refusal "$bindir/kx52b-4k-decode" --bogus /dev/null
 expect_refusal "$bindir/kx52b-40k-decode" /no/such/file
 expect_refusal "$bindir/kx52b-40k-decode" --hex "$cases/segment-4k.cmd"
+
+# A bad hex token is said on one line of plain text ending in a newline, whatever bytes it holds.
+said=$(mktemp)
+printf '0A 31\x1b[2J\x00\xff\x85\x0d\n0D\n' | "$bindir/kx52b-40k-decode" --hex 2> "$said" > /dev/null \
+  && complain "a bad hex token was accepted"
+[ "$(wc -l < "$said")" -eq 1 ] && [ "$(tail -c 1 "$said" | od -An -tx1 | tr -d ' ')" = 0a ] \
+  || complain "a bad hex token is not said on one line ending in a newline"
+LC_ALL=C grep -q '[^[:print:]]' <(tr -d '\n' < "$said") && complain "a bad hex token is said with raw bytes: $(od -c "$said")"
+rm -f "$said"
 exit $status
