@@ -70,6 +70,18 @@ void LogGrid::setCurrentRecord(std::int64_t row)
 void LogGrid::follow()
 {
     setCurrentRecord(m_table.count() - 1);
+    describe();
+}
+
+// The view holds only the rows in sight; the description tells how many records the log holds.
+void LogGrid::describe()
+{
+    const std::int64_t count = m_table.count();
+    const QString description = count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(count);
+    if (m_view->accessibleDescription() != description) {
+        m_view->setAccessibleDescription(description);
+        setAccessibleDescription(description);
+    }
 }
 
 void LogGrid::showAfresh()

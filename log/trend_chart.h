@@ -92,6 +92,7 @@ private:
     void buildGraphicMenu();
     void connectToolbar();
     void navigated();
+    void showPageCaption(const QString &caption);
     void setBottomAxisRange(double minimum, double maximum);
     void scheduleRefresh();
     void scheduleDataRefresh();

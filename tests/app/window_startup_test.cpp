@@ -5,12 +5,15 @@
 #include "log/trend_chart.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace kx::app::testing {
 namespace {
@@ -83,13 +86,17 @@ TEST_F(WindowStartup, ControlsSitWhereTheResizeRulePutsThem)
     EXPECT_NEAR(child("COMCon")->y(), 3, 1);
 }
 
-TEST_F(WindowStartup, MenuBarHoldsItsItemsInOrder)
+TEST_F(WindowStartup, MenuBarHoldsItsItemsInOrderEachOpenedWithAltAndALetter)
 {
     open();
     QStringList titles;
-    for (QAction *item : window->menuBar()->actions())
-        titles << item->text();
+    QStringList keys;
+    for (QAction *item : window->menuBar()->actions()) {
+        titles << QString(item->text()).remove(u'&');
+        keys << QKeySequence::mnemonic(item->text()).toString();
+    }
     EXPECT_EQ(titles, (QStringList{"ComSetup", "Connect", "", "Graphic", "Record", "", "Exit"}));
+    EXPECT_EQ(keys, (QStringList{"Alt+C", "Alt+N", "", "Alt+G", "Alt+R", "", "Alt+E"}));
 }
 
 TEST_F(WindowStartup, TheProfileFlagsAreHiddenAndFixedByTheBuild)
@@ -128,6 +135,30 @@ TEST_F(WindowStartup, WithoutItsLogTableItOpensButDecodesNothing)
     EXPECT_EQ(chart->valueAxisMaximum(), kBuild.layoutAxis);
     EXPECT_EQ(chart->valueAxisMinimum(), -kBuild.layoutAxis);
     EXPECT_TRUE(w.isVisible());
+}
+
+// A box inside start-up waits for its answer in an event loop of its own: the window's timers
+// must not tick while it does, and run once start-up is over.
+TEST_F(WindowStartup, TimersStartOnlyAfterStartUp)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Kx52bdb.db"));
+    struct WatchingBoxes : log::testing::FakeBoxes {
+        void error(const QString &text) override
+        {
+            FakeBoxes::error(text);
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (QTimer *timer : top->findChildren<QTimer *>())
+                    if (timer->objectName() == "ConTimer" || timer->objectName() == "Trecord")
+                        running << timer->objectName() + (timer->isActive() ? " running" : " stopped");
+        }
+        QStringList running;
+    } watching;
+    TFCOMM w(WindowServices{.boxes = &watching, .dialogs = &dialogs, .clock = &clock, .beep = {}, .hidPlatform = hid});
+    ASSERT_EQ(watching.errors.size(), 1);
+    watching.running.sort();
+    EXPECT_EQ(watching.running, (QStringList{"ConTimer stopped", "Trecord stopped"}));
+    EXPECT_TRUE(w.findChild<QTimer *>("ConTimer")->isActive());
+    EXPECT_TRUE(w.findChild<QTimer *>("Trecord")->isActive());
 }
 
 } // namespace
