@@ -242,6 +242,9 @@ def expect_reading(app, pid, device, gauge):
           "MAX reads with its value and unit: MAX %s %s" % (highest, unit))
     check(wait_for(lambda: find(app, "MIN %s %s" % (lowest, unit), "label")),
           "MIN reads with its value and unit: MIN %s %s" % (lowest, unit))
+    check(wait_for(lambda: find(app, "Meter link: frames arriving") is not None
+                   and state(find(app, "Meter link: frames arriving"), pyatspi.STATE_SHOWING)),
+          "the link icon reads that frames arrive")
     # The last reading lies below the lower limit.
     check(wait_for(lambda: gauge.name.endswith("OL !!"), 10), "the gauge reads its alarm: %r" % gauge.name)
 
@@ -277,6 +280,30 @@ def expect_grid_keys(app, table, grid, records):
               "%s moves to record %s: %s" % (keys, record, current_record(grid)))
 
 
+def records_told(table):
+    return int(table.description.split()[0])
+
+
+def expect_logging_rules(app, table):
+    repeat = named(app, "Repeat", "check box")
+    sampling = named(app, "Sampling Interval", "check box")
+    # The meter repeats its last reading ten times a second: "Repeat" keeps it out of the log.
+    before = records_told(table)
+    act(repeat, "Toggle")
+    check(wait_for(lambda: not checked(repeat) and records_told(table) >= before + 3),
+          "\"Repeat\" cleared through its action logs every reading: %s" % table.description)
+    act(sampling, "Toggle")
+    check(wait_for(lambda: checked(sampling), 10), "\"Sampling Interval\" ticks through its action")
+    time.sleep(1)
+    start = records_told(table)
+    time.sleep(2.5)
+    check(records_told(table) <= start + 1, "sampling every 10 s keeps at most one reading in 2.5 s: %d, then %d"
+          % (start, records_told(table)))
+    act(sampling, "Toggle")
+    act(repeat, "Toggle")
+    wait_for(lambda: checked(repeat) and not checked(sampling), 10)
+
+
 def expect_group(app, pid, device):
     com = named(app, "COM Connect", "check box")
     read = named(app, "Read", "check box")
@@ -297,6 +324,8 @@ def expect_group(app, pid, device):
     act(com, "Toggle")
     check(wait_for(lambda: not checked(com) and not holds_open(pid, device)),
           "\"COM Connect\" raised through its action lets go of the port")
+    check(wait_for(lambda: state(find(app, "Meter link: no frames"), pyatspi.STATE_SHOWING), 10),
+          "the link icon reads that no frames arrive")
 
 
 def expect_fixed_centred_window(window):
@@ -345,6 +374,7 @@ def main():
         table, grid, records = expect_reading(app, program.pid, device, gauge)
         if check(records >= 3, "enough records to move through: %d" % records):
             expect_grid_keys(app, table, grid, records)
+        expect_logging_rules(app, table)
         expect_group(app, program.pid, device)
     except AssertionError as error:
         check(False, str(error))
