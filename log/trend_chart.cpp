@@ -4,6 +4,7 @@
 #include "log/chart_decimation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -342,13 +343,41 @@ void TrendChart::TbFdClick()
         m_savedChartBounds = geometry();
         setGeometry(2, 28, windowSize.width() - 12, windowSize.height() - 85);
         raise();
+        coverControlsBelow();
     } else if (m_savedChartBounds.isValid()) {
         // Nothing saved yet means the chart was never enlarged: keep it rather than shrink it to
         // nothing.
         m_bar.tbSx->hide();
         m_bar.tbFd->show();
         setGeometry(m_savedChartBounds);
+        uncoverControls();
     }
+}
+
+// Enlarged, the chart hides the window's other controls beneath it: Tab passes them by, and the
+// focus goes to the button that puts the chart back, until it does.
+void TrendChart::coverControlsBelow()
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        if (control->focusPolicy() == Qt::NoFocus || isAncestorOf(control) || !geometry().intersects(place))
+            continue;
+        m_covered.push_back({control, control->focusPolicy()});
+        control->setFocusPolicy(Qt::NoFocus);
+    }
+    if (!isAncestorOf(QApplication::focusWidget()))
+        m_bar.tbSx->setFocus(Qt::OtherFocusReason);
+}
+
+void TrendChart::uncoverControls()
+{
+    for (const auto &[control, policy] : m_covered)
+        if (control)
+            control->setFocusPolicy(policy);
+    m_covered.clear();
 }
 
 void TrendChart::resizeEvent(QResizeEvent *event)
