@@ -64,7 +64,7 @@ void toolbarCaptionLook(QWidget *caption)
 {
     // The box and its caption sit close, as on the design: "Repeat" fits its 54 pixels, and the
     // sampling caption's blank run lies under its field with "'S" after it.
-    styleByName(caption, QStringLiteral("color: white; spacing: 2px; ") + fontRule(11, false, false));
+    styleByName(caption, QStringLiteral("color: white; spacing: 1px; ") + fontRule(11, false, false));
 }
 
 void silverEditLook(QWidget *edit)

@@ -326,6 +326,12 @@ def expect_group(app, pid, device):
           "\"COM Connect\" raised through its action lets go of the port")
     check(wait_for(lambda: state(find(app, "Meter link: no frames"), pyatspi.STATE_SHOWING), 10),
           "the link icon reads that no frames arrive")
+    # The menu's items run their actions through the bus too, and leave the toggle as it was.
+    act(named(app, "START", "menu item"), "Press")
+    check(wait_for(lambda: holds_open(pid, device)) and not checked(com),
+          "\"START\" opens the port and leaves \"COM Connect\" up")
+    act(named(app, "STOP", "menu item"), "Press")
+    check(wait_for(lambda: not holds_open(pid, device)), "\"STOP\" lets go of the port")
 
 
 def expect_fixed_centred_window(window):

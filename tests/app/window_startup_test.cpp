@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 namespace kx::app::testing {
@@ -135,6 +137,34 @@ TEST_F(WindowStartup, WithoutItsLogTableItOpensButDecodesNothing)
     EXPECT_EQ(chart->valueAxisMaximum(), kBuild.layoutAxis);
     EXPECT_EQ(chart->valueAxisMinimum(), -kBuild.layoutAxis);
     EXPECT_TRUE(w.isVisible());
+}
+
+// With Linux's fonts the log toolbar's captions fit their boxes at the layout's sizes: "Repeat"
+// whole, and "Sampling Interval" before its field with "'S" after it.
+TEST_F(WindowStartup, ToolbarCaptionsFitBesideTheirField)
+{
+    open();
+    const auto textLeft = [](QCheckBox *box) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+    };
+    // Where the ink of a caption's first characters ends, in its box.
+    const auto inkRight = [&](QCheckBox *box, const QString &text) {
+        return textLeft(box) + box->fontMetrics().boundingRect(text).right();
+    };
+    auto *repeat = child<QCheckBox>("RepeatSet");
+    EXPECT_LT(inkRight(repeat, repeat->text()), repeat->width());
+
+    auto *sampling = child<QCheckBox>("RecordSI");
+    const QRect field = child("RecordSITime")->geometry().translated(-sampling->pos());
+    const QString caption = sampling->text();
+    EXPECT_LT(inkRight(sampling, caption.section(u' ', 0, 1)), field.left()) << "behind the field";
+    EXPECT_GT(textLeft(sampling) + sampling->fontMetrics().horizontalAdvance(caption.left(caption.lastIndexOf(u' ') + 1)),
+              field.right())
+        << "'S under the field";
+    EXPECT_LT(inkRight(sampling, caption), sampling->width());
 }
 
 // A box inside start-up waits for its answer in an event loop of its own: the window's timers
