@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <utility>
+
 namespace kx::app {
 
 TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
@@ -182,12 +184,16 @@ void TFCOMM::centreOnScreen()
 }
 
 // Without a window manager nothing holds the window to its size: a resize from outside reaches
-// the window as it is, and is undone once it is over.
+// the window as it is, and is undone once it is over. A window manager that insists on its own
+// size gets its way after one try, rather than a tug of war.
 void TFCOMM::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (event->size() != m_fixedSize)
-        QMetaObject::invokeMethod(this, [this] { resize(m_fixedSize); }, Qt::QueuedConnection);
+    const bool triedAlready = std::exchange(m_undoingResize, false);
+    if (event->size() == m_fixedSize || triedAlready)
+        return;
+    m_undoingResize = true;
+    QMetaObject::invokeMethod(this, [this] { resize(m_fixedSize); }, Qt::QueuedConnection);
 }
 
 void TFCOMM::RecordNewClick()

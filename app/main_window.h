@@ -107,6 +107,8 @@ private:
 
     const WindowLayout &m_layout;
     QSize m_fixedSize;
+    // Set while the window asks to be put back to its size after a resize from outside.
+    bool m_undoingResize = false;
     WindowServices m_services;
     log::WidgetMessageBoxes m_widgetBoxes{this};
     log::WidgetFileDialogs m_widgetDialogs{this};

@@ -1,17 +1,39 @@
 #!/usr/bin/env bash
-# Runs a command under an X server and a session bus of its own: Xvfb picks a free display itself,
-# so runs side by side never share one; dbus-run-session starts the accessibility bus on demand.
+# Runs a command under an X server and a session bus of its own. Other test runs on the machine
+# may hold X servers too, also unseen ones in other folders whose sockets share the abstract
+# namespace: the display is picked at random among those nobody listens on, and picked again if
+# the server cannot take it. dbus-run-session starts the accessibility bus on demand.
 set -euo pipefail
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 300); do
-  grep -q . "$work/display" 2>/dev/null && break
-  kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-  sleep 0.1
+xvfb=
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+
+taken() {
+  [ -e "/tmp/.X$1-lock" ] || grep -q "/tmp/.X11-unix/X$1\$" /proc/net/unix
+}
+
+for _ in $(seq 20); do
+  display=$((100 + RANDOM % 9000))
+  taken "$display" && continue
+  : >"$work/ready"
+  Xvfb ":$display" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
+  xvfb=$!
+  for _ in $(seq 300); do
+    grep -q . "$work/ready" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q . "$work/ready" && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
 done
-DISPLAY=":$(head -1 "$work/display")"
+if [ -z "$xvfb" ]; then
+  echo "no X server could be started" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+DISPLAY=":$display"
 # The test runs elsewhere draw offscreen; these programs must show on this display.
 QT_QPA_PLATFORM=xcb
 export DISPLAY QT_QPA_PLATFORM
