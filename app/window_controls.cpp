@@ -122,10 +122,11 @@ void setReadingOrder(QWidget *client)
     // toolbar, the grid) top down, then the chart's toolbar. Controls with a focus proxy stand for
     // it; hidden ones (three of the four port panels) are passed by.
     static constexpr const char *kOrder[] = {
-        "BtCOM1",  "BtCOM2", "BtCOM3",  "BtCOM4",     "COMCon", "USBCon",    "BitBtn1", "SetMaxB", "Setmax",
-        "SetMinB", "SetMin", "RepeatSet", "RecordSI", "RecordSITime", "RecordNew", "OpenDataFiles", "saveas",
-        "BtPrint", "DBGrid1", "BtFill",  "Maxrecord", "BtNew",  "BtSave",    "BtFirst", "BTPrevious", "BtNext",
-        "BTlast",  "TbFd",   "TbSx",
+        "BtCOM1", "BtCOM2", "BtCOM3", "BtCOM4", "COMCon", "USBCon", "BitBtn1",
+        "SetMaxB", "Setmax", "SetMinB", "SetMin",
+        "RepeatSet", "RecordSI", "RecordSITime", "RecordNew", "OpenDataFiles", "saveas", "BtPrint",
+        "DBGrid1",
+        "BtFill", "Maxrecord", "BtNew", "BtSave", "BtFirst", "BTPrevious", "BtNext", "BTlast", "TbFd", "TbSx",
     };
     QWidget *previous = nullptr;
     for (const char *name : kOrder) {
