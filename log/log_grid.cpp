@@ -25,6 +25,9 @@ LogGrid::LogGrid(LogTable &table, const GridWidths &widths, QWidget *parent)
     m_bar->setAccessibleName(QStringLiteral("Reading log position"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusProxy(m_view);
+    // Focusable, the grid offers the accessibility bus an action that gives the view the focus;
+    // Tab passes it by for its view.
+    setFocusPolicy(Qt::StrongFocus);
     m_view->setLogScrollBar(m_bar);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins({});
