@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # The real program driven the way a screen reader or a UI automation tool drives it: through the
 # accessibility bus (AT-SPI) only, with a keyboard for the keys. It runs under its own X server and
-# session bus (xvfb-run, dbus-run-session); a simulated meter streams through a pseudo-terminal
-# that COM1 is mapped to.
+# session bus (on_its_own_display.sh); a simulated meter streams through a pseudo-terminal that
+# COM1 is mapped to.
 #
 #   window_on_the_bus.py PROGRAM SIMULATOR FAMILY
 #
