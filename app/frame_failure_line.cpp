@@ -1,5 +1,9 @@
 #include "app/frame_failure_line.h"
 
+#include "display/readout_name.h"
+
+#include <QFontMetrics>
+
 namespace kx::app {
 
 FrameFailureLine::FrameFailureLine(QWidget *parent)
@@ -14,14 +18,25 @@ FrameFailureLine::FrameFailureLine(QWidget *parent)
 void FrameFailureLine::report(const QString &message)
 {
     ++m_count;
-    if (message != m_last) {
-        m_last = message;
-        setToolTip(message);
-    }
-    setText(m_count == 1 ? QStringLiteral("1 frame not decoded: %1").arg(m_last)
-                         : QStringLiteral("%1 frames not decoded, the last: %2").arg(m_count).arg(m_last));
-    setAccessibleDescription(text());
+    m_last = message;
+    m_line = m_count == 1 ? QStringLiteral("1 frame not decoded: %1").arg(m_last)
+                          : QStringLiteral("%1 frames not decoded, the last: %2").arg(m_count).arg(m_last);
+    showLine();
+    if (toolTip() != m_line)
+        setToolTip(m_line);
+    display::setReadoutName(*this, {}, m_line);
     show();
+}
+
+void FrameFailureLine::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    showLine();
+}
+
+void FrameFailureLine::showLine()
+{
+    setText(fontMetrics().elidedText(m_line, Qt::ElideRight, contentsRect().width()));
 }
 
 } // namespace kx::app

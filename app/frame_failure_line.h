@@ -6,16 +6,25 @@ namespace kx::app {
 
 // Frames that fail conversion are not errors the user must answer: a meter sends them several
 // times a second while its display shows no digits. One line of the window says how many failed
-// and why the last one did, instead of a box per frame.
+// and why the last one did, instead of a box per frame. A line longer than its place ends in an
+// ellipsis; the tooltip and the accessible name carry all of it.
 class FrameFailureLine : public QLabel {
 public:
     explicit FrameFailureLine(QWidget *parent);
 
     void report(const QString &message);
+    // The whole line, however much of it fits.
+    const QString &line() const { return m_line; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void showLine();
+
     long long m_count = 0;
     QString m_last;
+    QString m_line;
 };
 
 } // namespace kx::app

@@ -4,6 +4,7 @@
 #include "app/window_layout.h"
 #include "app/window_look.h"
 #include "app/window_messages.h"
+#include "display/accessible_buttons.h"
 #include "display/analog_gauge.h"
 #include "display/gauge_backdrop.h"
 #include "display/lcd_panel.h"
@@ -21,9 +22,13 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 namespace kx::app {
 
@@ -34,6 +39,7 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     , m_meter(*this, meter::buildProfileFlags())
 {
     setObjectName(QStringLiteral("FCOMM"));
+    display::installButtonAccessibility();
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     m_messages = new WindowMessages(m_services.boxes ? *m_services.boxes : m_widgetBoxes, this);
@@ -45,6 +51,7 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     createComponents(client);
     createProfileFlagBoxes(client, m_meter.flags);
     placeControls(client, m_layout);
+    setReadingOrder(client);
 
     m_COMM2 = new link::TSerialPortDriver(this);
     m_COMM2->setObjectName(QStringLiteral("COMM2"));
@@ -71,16 +78,21 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
 
     m_ConTimer = new QTimer(this);
     m_ConTimer->setObjectName(QStringLiteral("ConTimer"));
+    m_ConTimer->setInterval(100);
     connect(m_ConTimer, &QTimer::timeout, this, &TFCOMM::ConTimerTimer);
-    m_ConTimer->start(100);
 
     // The fixed size: the client area the user sees below the menu bar. The window manager's
     // frame around it makes the outer size.
     menuBar()->setNativeMenuBar(false);
-    setFixedSize(m_layout.visibleClient.width(), m_layout.visibleClient.height() + menuBar()->sizeHint().height());
+    m_fixedSize = QSize(m_layout.visibleClient.width(), m_layout.visibleClient.height() + menuBar()->sizeHint().height());
+    setFixedSize(m_fixedSize);
+    centreOnScreen();
 
     FormCreate();
     showDecodedFrames();
+    // No tick before start-up is over, also while a box inside it waits for an answer.
+    m_ConTimer->start();
+    m_Trecord->start();
 }
 
 TFCOMM::~TFCOMM()
@@ -132,6 +144,8 @@ void TFCOMM::bindLog()
                                 *m_messages);
     m_Trecord = log::startRecordTimer(*m_readingLog, this);
     m_Trecord->setObjectName(QStringLiteral("Trecord"));
+    // It ticks once start-up is over.
+    m_Trecord->stop();
     connect(m_controls.RecordNew, &QToolButton::clicked, this, &TFCOMM::RecordNewClick);
     connect(m_controls.OpenDataFiles, &QToolButton::clicked, this, [this] { m_logFiles->openOldFile(); });
     connect(m_controls.saveas, &QToolButton::clicked, this, [this] { m_logFiles->saveAs(); });
@@ -149,7 +163,7 @@ void TFCOMM::buildMenu()
     gap();
     bar->addMenu(m_Chtshow->graphicMenu());
 
-    QMenu *record = bar->addMenu(QStringLiteral("Record"));
+    QMenu *record = bar->addMenu(QStringLiteral("&Record"));
     record->setObjectName(QStringLiteral("Record1"));
     QAction *newItem = record->addAction(QStringLiteral("New"), this, &TFCOMM::RecordNewClick);
     newItem->setObjectName(QStringLiteral("New1"));
@@ -159,8 +173,27 @@ void TFCOMM::buildMenu()
     log::addSizeLimitItems(record, *m_readingLog);
     gap();
 
-    QAction *exit = bar->addAction(QStringLiteral("Exit"), this, &TFCOMM::BtExit1Click);
+    QAction *exit = bar->addAction(QStringLiteral("&Exit"), this, &TFCOMM::BtExit1Click);
     exit->setObjectName(QStringLiteral("EXIT1"));
+}
+
+void TFCOMM::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - QPoint(m_fixedSize.width() / 2, m_fixedSize.height() / 2));
+}
+
+// Without a window manager nothing holds the window to its size: a resize from outside reaches
+// the window as it is, and is undone once it is over. A window manager that insists on its own
+// size gets its way after one try, rather than a tug of war.
+void TFCOMM::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const bool triedAlready = std::exchange(m_undoingResize, false);
+    if (event->size() == m_fixedSize || triedAlready)
+        return;
+    m_undoingResize = true;
+    QMetaObject::invokeMethod(this, [this] { resize(m_fixedSize); }, Qt::QueuedConnection);
 }
 
 void TFCOMM::RecordNewClick()

@@ -86,12 +86,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createComponents(QWidget *client);
     void bindLog();
     void bindUsbLink();
     void buildMenu();
+    void centreOnScreen();
     void FormCreate();
     void ConTimerTimer();
     void receiveSerial(const char *data, std::int32_t size);
@@ -104,6 +106,9 @@ private:
     log::FileDialogs &fileDialogs();
 
     const WindowLayout &m_layout;
+    QSize m_fixedSize;
+    // Set while the window asks to be put back to its size after a resize from outside.
+    bool m_undoingResize = false;
     WindowServices m_services;
     log::WidgetMessageBoxes m_widgetBoxes{this};
     log::WidgetFileDialogs m_widgetDialogs{this};

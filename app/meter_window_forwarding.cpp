@@ -65,7 +65,7 @@ void TFCOMM::ConTimerTimer()
 
 void TFCOMM::showCONok() { m_KD->showCONok(); }
 
-void TFCOMM::setUSBtxt(std::string_view caption) { m_controls.USBtxt->setText(text(caption)); }
+void TFCOMM::setUSBtxt(std::string_view caption) { m_usbLink->ShowUsbFrame(text(caption)); }
 
 bool TFCOMM::SetMaxBChecked() const { return m_Panel3->SetMaxBChecked(); }
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <initializer_list>
+
 namespace kx::app {
 
 namespace {
@@ -73,8 +75,12 @@ WindowControls createWindowControls(QWidget *client, const WindowLayout &layout)
     c.SetFeature = button(client, "SetFeature", QStringLiteral("SetFeature"));
     c.DevListBox = make<QListWidget>(client, "DevListBox", QStringLiteral("HID devices"));
     c.HistoryListBox = make<QListWidget>(client, "HistoryListBox", QStringLiteral("USB history"));
-    c.USBtxt = make<QLabel>(client, "USBtxt", QStringLiteral("Last USB frame"));
-    c.USBtxt->setText(QStringLiteral("6001"));
+    // These lie below the window's edge or behind the chart at its fixed size: they work (through
+    // the accessibility bus too) but Tab never lands where the eye cannot follow.
+    for (QWidget *outOfSight : std::initializer_list<QWidget *>{c.BTCon, c.BtDiscon, c.BtExit, c.ReadBtn, c.ClearBtn,
+                                                                c.InfoBtn, c.SetFeature, c.DevListBox, c.HistoryListBox})
+        outOfSight->setFocusPolicy(Qt::NoFocus);
+    c.USBtxt = make<QLabel>(client, "USBtxt", {});
     arialLook(c.USBtxt, 10, false, true);
     c.USBtxt->setVisible(layout.usbTextShown);
 
@@ -107,6 +113,29 @@ void createProfileFlagBoxes(QWidget *client, meter::ProfileFlags flags)
         box->setChecked(flags.has(flag));
         box->setEnabled(false);
         box->hide();
+    }
+}
+
+void setReadingOrder(QWidget *client)
+{
+    // As the eye reads the window: the top bar left to right, the left column (limits, the log's
+    // toolbar, the grid) top down, then the chart's toolbar. Controls with a focus proxy stand for
+    // it; hidden ones (three of the four port panels) are passed by.
+    static constexpr const char *kOrder[] = {
+        "BtCOM1", "BtCOM2", "BtCOM3", "BtCOM4", "COMCon", "USBCon", "BitBtn1",
+        "SetMaxB", "Setmax", "SetMinB", "SetMin",
+        "RepeatSet", "RecordSI", "RecordSITime", "RecordNew", "OpenDataFiles", "saveas", "BtPrint",
+        "DBGrid1",
+        "BtFill", "Maxrecord", "BtNew", "BtSave", "BtFirst", "BTPrevious", "BtNext", "BTlast", "TbFd", "TbSx",
+    };
+    QWidget *previous = nullptr;
+    for (const char *name : kOrder) {
+        QWidget *control = client->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!control)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
     }
 }
 

@@ -49,6 +49,9 @@ WindowControls createWindowControls(QWidget *client, const WindowLayout &layout)
 // The hidden profile check boxes `IFKX38A`..`IF6270x`, ticked as the build fixes them.
 void createProfileFlagBoxes(QWidget *client, meter::ProfileFlags flags);
 
+// Chains Tab through the controls in sight in reading order, top left to bottom right.
+void setReadingOrder(QWidget *client);
+
 // Puts every named child of the client area at its place in the layout, anchored to the client
 // size, then applies the resize rule with the gauge panel's height.
 void placeControls(QWidget *client, const WindowLayout &layout);

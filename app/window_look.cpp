@@ -62,7 +62,9 @@ void linkPanelLook(QWidget *panel, int pixelSize)
 
 void toolbarCaptionLook(QWidget *caption)
 {
-    styleByName(caption, QStringLiteral("color: white; ") + fontRule(11, false, false));
+    // The box and its caption sit close, as on the design: "Repeat" fits its 54 pixels, and the
+    // sampling caption's blank run lies under its field with "'S" after it.
+    styleByName(caption, QStringLiteral("color: white; spacing: 1px; ") + fontRule(11, false, false));
 }
 
 void silverEditLook(QWidget *edit)

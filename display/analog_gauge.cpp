@@ -2,8 +2,10 @@
 
 #include "display/gauge_scale.h"
 #include "display/link_icon.h"
+#include "display/readout_name.h"
 
 #include <QFontMetrics>
+#include <QStringList>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -146,6 +148,29 @@ void AnalogGauge::KDsetup(std::int32_t)
         drawBlob(painter, dot.at, colourOf(dot.red ? ScaleColour::Red : ScaleColour::Black), kDotPenWidth);
     painter.end();
     m_face->update();
+    describeLimitMarks();
+}
+
+// The scale's red marks, in words: which active limits the scale is marked beyond.
+void AnalogGauge::describeLimitMarks()
+{
+    const GaugeInputs in = m_inputs();
+    QStringList marked;
+    if (in.SetMaxB)
+        marked << QStringLiteral("above %1").arg(double(in.MaxLimit), 0, 'f', 0);
+    if (in.SetMinB)
+        marked << QStringLiteral("below %1").arg(double(in.MinLimit), 0, 'f', 0);
+    const QString description = marked.isEmpty() ? QStringLiteral("No alarm limit marked")
+                                                  : QStringLiteral("Marked red ") + marked.join(QStringLiteral(" and "));
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+}
+
+// The needle's place, and the alarm banner while it shows.
+void AnalogGauge::nameReading()
+{
+    const QString needle = QStringLiteral("Needle at %1 of %2").arg(m_shownPlacement.position).arg(m_shownPlacement.steps);
+    setReadoutName(*this, needle, m_oltext->isVisibleTo(this) ? m_oltext->text() : QString());
 }
 
 void AnalogGauge::KDrun(std::int32_t position)
@@ -170,13 +195,17 @@ void AnalogGauge::KDrun(std::int32_t position)
 
     if (placement.position != m_shownPlacement.position || placement.steps != m_shownPlacement.steps) {
         m_shownPlacement = placement;
-        setAccessibleName(QStringLiteral("Needle at %1 of %2").arg(placement.position).arg(placement.steps));
+        nameReading();
     }
 }
 
 void AnalogGauge::setOltextVisible(bool visible)
 {
+    if (visible == m_oltext->isVisibleTo(this))
+        return;
     m_oltext->setVisible(visible);
+    if (m_shownPlacement.steps >= 0)
+        nameReading();
 }
 
 void AnalogGauge::showCONok()

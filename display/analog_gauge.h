@@ -46,6 +46,8 @@ protected:
 
 private:
     void ensureSurface();
+    void describeLimitMarks();
+    void nameReading();
     void placeChildren();
 
     std::function<GaugeInputs()> m_inputs;

@@ -3,6 +3,7 @@
 #include "display/lcd_letters.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cstdint>
@@ -192,13 +193,17 @@ void paintAnnunciator(QPainter &painter, const GlyphCell &cell, char code)
         painter.drawPolygon(triangle, 3);
         break;
     }
-    case '&': {  // beeper: a loudspeaker with two sound waves
-        painter.drawArc(cell.box(0.24, 0.41, 0.52, 0.65), -45 * 16, 90 * 16);
-        painter.drawArc(cell.box(0.12, 0.27, 0.64, 0.79), -45 * 16, 90 * 16);
+    case '&': {  // beeper: an eighth note, the symbol the program shows for it outside the LCD too
+        painter.drawLine(cell.at(0.42, 0.74), cell.at(0.42, 0.22));
+        QPainterPath flag(cell.at(0.42, 0.22));
+        flag.cubicTo(cell.at(0.46, 0.36), cell.at(0.70, 0.38), cell.at(0.62, 0.60));
+        painter.drawPath(flag);
         solidFill(painter);
-        const QPointF speaker[] = {cell.at(0.04, 0.44), cell.at(0.14, 0.44), cell.at(0.30, 0.30),
-                                   cell.at(0.30, 0.76), cell.at(0.14, 0.62), cell.at(0.04, 0.62)};
-        painter.drawPolygon(speaker, 6);
+        painter.save();
+        painter.translate(cell.at(0.30, 0.76));
+        painter.rotate(-25);
+        painter.drawEllipse(QPointF(0, 0), 0.15 * cell.h, 0.10 * cell.h);
+        painter.restore();
         break;
     }
     }

@@ -1,6 +1,7 @@
 #include "display/limit_panel.h"
 
 #include "display/key_filter.h"
+#include "display/readout_name.h"
 #include "display/unit_glyphs.h"
 #include "meter/reading_state.h"
 #include "meter/startup.h"
@@ -94,6 +95,12 @@ LimitPanel::LimitPanel(meter::ReadingState &state, RedrawScale redrawScale, Repo
     m_setMin->setText(latin1(layout.SetMin));
     showCaption(m_maxText, layout.MaxText);
     showCaption(m_minText, layout.MinText);
+    nameReadouts();
+
+    // Tab reads the panel row by row, each limit's box before its field.
+    setTabOrder(m_setMaxB, m_setmax);
+    setTabOrder(m_setmax, m_setMinB);
+    setTabOrder(m_setMinB, m_setMin);
 
     connect(m_setmax, &QLineEdit::textChanged, this, &LimitPanel::SetmaxExit);
     connect(m_setMaxB, &QCheckBox::clicked, this, &LimitPanel::SetmaxExit);
@@ -107,6 +114,7 @@ void LimitPanel::setLimitTexts(const meter::LimitTexts &texts)
     m_setMin->setText(latin1(texts.SetMin));
     showCaption(m_minText, texts.MinText);
     showCaption(m_maxText, texts.MaxText);
+    nameReadouts();
 }
 
 void LimitPanel::setMinMaxCaptions(std::string_view MaxText, std::string_view MinText, std::string_view MaxTextU,
@@ -116,6 +124,7 @@ void LimitPanel::setMinMaxCaptions(std::string_view MaxText, std::string_view Mi
     showCaption(m_minText, MinText);
     showCaption(m_maxTextU, MaxTextU);
     showCaption(m_minTextU, MinTextU);
+    nameReadouts();
 }
 
 bool LimitPanel::SetMaxBChecked() const
@@ -151,6 +160,18 @@ void LimitPanel::parseLimitText(const QLineEdit &edit, float &limit)
     limit = *parsed;
     if (m_redrawScale)
         m_redrawScale();
+}
+
+// Each read-out is named with its value and unit ("MAX 9472.4 °C"), as the eye reads the row.
+void LimitPanel::nameReadouts()
+{
+    const auto name = [](const Caption &value, const Caption &unit, const QString &what) {
+        const QString shown = (value.label->text() + QLatin1Char(' ') + unit.label->text()).trimmed();
+        setReadoutName(*value.label, what, shown);
+        setReadoutName(*unit.label, what + QStringLiteral(" unit"), unit.label->text());
+    };
+    name(m_maxText, m_maxTextU, QStringLiteral("MAX"));
+    name(m_minText, m_minTextU, QStringLiteral("MIN"));
 }
 
 void LimitPanel::showCaption(Caption &caption, std::string_view text)

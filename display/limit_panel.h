@@ -55,6 +55,7 @@ private:
     void SetMinExit();
     void parseLimitText(const QLineEdit &edit, float &limit);
     void showCaption(Caption &caption, std::string_view text);
+    void nameReadouts();
 
     meter::ReadingState &m_state;
     RedrawScale m_redrawScale;

@@ -10,7 +10,8 @@ namespace kx::link {
 
 // "COM Connect", "USB Connect" and "Read": at most one of them is down. Pressing one raises any
 // other that is down without running the raised button's action, because actions are bound to the
-// user's click and raising from code emits none. Add the buttons before their actions are bound,
+// user's click (the mouse, the Space key or the accessibility bus's action, which clicks too) and
+// raising from code emits none. Add the buttons before their actions are bound,
 // so the others are already raised when the pressed button's action runs.
 class ExclusiveToggleGroup : public QObject {
 public:

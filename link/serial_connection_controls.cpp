@@ -85,7 +85,7 @@ SerialConnectionControls::~SerialConnectionControls()
 
 void SerialConnectionControls::buildMenus(QWidget *parent)
 {
-    m_comSetup = new QMenu(QStringLiteral("ComSetup"), parent);
+    m_comSetup = new QMenu(QStringLiteral("&ComSetup"), parent);
     name(m_comSetup, "ComSetup1");
     auto *ports = new QActionGroup(m_comSetup);
     static constexpr const char *kItemNames[] = {"COM11", "COM21", "COM31", "COM41"};
@@ -98,7 +98,7 @@ void SerialConnectionControls::buildMenus(QWidget *parent)
         m_portItems[i] = item;
     }
 
-    m_connectMenu = new QMenu(QStringLiteral("Connect"), parent);
+    m_connectMenu = new QMenu(QStringLiteral("Co&nnect"), parent);
     name(m_connectMenu, "Connect1");
     m_start = m_connectMenu->addAction(QStringLiteral("START"));
     name(m_start, "START1");

@@ -1,5 +1,6 @@
 #include "link/usb_adapter_link.h"
 
+#include "display/readout_name.h"
 #include "link/hid_device_texts.h"
 #include "link/hid_read_thread.h"
 
@@ -85,8 +86,8 @@ void UsbAdapterLink::bindWidgets()
     // Every report with meter data adds a line; lines of one height spare the list laying out all
     // its thousand lines again for each one (milliseconds a line once the list is full).
     Widgets.HistoryListBox->setUniformItemSizes(true);
-    name(Widgets.USBtxt, "USBtxt", QStringLiteral("Last USB frame"));
-    Widgets.USBtxt->setText(QStringLiteral("6001"));
+    Widgets.USBtxt->setObjectName(QStringLiteral("USBtxt"));
+    ShowUsbFrame(QStringLiteral("6001"));
     connect(Widgets.DevListBox, &QListWidget::itemSelectionChanged, this, &UsbAdapterLink::UpdateConnectTooltip);
 }
 
@@ -96,6 +97,12 @@ THidDevice *UsbAdapterLink::SelectedDevice() const
     if (row < 0 || !Widgets.DevListBox->item(row)->isSelected())
         return nullptr;
     return ListDevices[static_cast<std::size_t>(row)];
+}
+
+void UsbAdapterLink::ShowUsbFrame(const QString &frame)
+{
+    Widgets.USBtxt->setText(frame);
+    display::setReadoutName(*Widgets.USBtxt, QStringLiteral("Last USB frame"), frame);
 }
 
 void UsbAdapterLink::AddHistory(const std::string &line)

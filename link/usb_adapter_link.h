@@ -77,6 +77,9 @@ public:
     void ClearBtnClick();
     void InfoBtnClick();
 
+    // `USBtxt` shows a gathered frame's digits, and reads them with what they are.
+    void ShowUsbFrame(const QString &frame);
+
     // The device the last USB action worked on; never a released one.
     THidDevice *CurrentDevice() const { return Current; }
     // The adapter "USB Connect" reads while it is down; none otherwise.

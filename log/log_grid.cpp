@@ -25,6 +25,9 @@ LogGrid::LogGrid(LogTable &table, const GridWidths &widths, QWidget *parent)
     m_bar->setAccessibleName(QStringLiteral("Reading log position"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusProxy(m_view);
+    // Focusable, the grid offers the accessibility bus an action that gives the view the focus;
+    // Tab passes it by for its view.
+    setFocusPolicy(Qt::StrongFocus);
     m_view->setLogScrollBar(m_bar);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins({});
@@ -70,6 +73,18 @@ void LogGrid::setCurrentRecord(std::int64_t row)
 void LogGrid::follow()
 {
     setCurrentRecord(m_table.count() - 1);
+    describe();
+}
+
+// The view holds only the rows in sight; the description tells how many records the log holds.
+void LogGrid::describe()
+{
+    const std::int64_t count = m_table.count();
+    const QString description = count == 1 ? QStringLiteral("1 record") : QStringLiteral("%1 records").arg(count);
+    if (m_view->accessibleDescription() != description) {
+        m_view->setAccessibleDescription(description);
+        setAccessibleDescription(description);
+    }
 }
 
 void LogGrid::showAfresh()

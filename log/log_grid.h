@@ -40,6 +40,7 @@ public:
 
 private:
     void follow();
+    void describe();
     void showAfresh();
     void move(LogGridView::Move move);
     void bringIntoSight(std::int64_t row);

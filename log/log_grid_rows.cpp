@@ -53,10 +53,13 @@ void LogGridRows::show(std::int64_t first, int rows)
     // Rows that stay but showed other records, or none as they could not be read before.
     const bool keptChanged = first != m_first || heldEnd() < first + kept;
     readUpTo(end);
+    const std::int64_t before = m_first;
     m_first = first;
     resize(rows);
     if (keptChanged && kept > 0)
         emit dataChanged(index(0, 0), index(kept - 1, ColumnCount - 1));
+    if (first != before && kept > 0)
+        emit headerDataChanged(Qt::Vertical, 0, kept - 1);
 }
 
 void LogGridRows::forget()
@@ -114,9 +117,16 @@ Qt::ItemFlags LogGridRows::flags(const QModelIndex &index) const
 
 QVariant LogGridRows::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+    // A row's header is the record's place in the whole log, for the accessibility bus: the grid
+    // shows only the rows in sight, and their rows in the view start at 0 wherever they are.
+    if (orientation == Qt::Vertical) {
+        const bool named = role == Qt::DisplayRole || role == Qt::AccessibleTextRole;
+        return named && section >= 0 && section < m_rows ? QVariant(QString::number(m_first + section + 1)) : QVariant();
+    }
+    if (section < 0 || section >= ColumnCount)
         return {};
-    if (role == Qt::DisplayRole)
+    // A heading wider than its column ends in an ellipsis; the tooltip shows it whole.
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return QString::fromLatin1(kColumns[section].heading);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(kColumns[section].alignment);

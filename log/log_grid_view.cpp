@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -44,6 +45,13 @@ public:
     QSize sizeHint() const override { return {kIndicatorWidth, defaultSectionSize()}; }
 
 protected:
+    // The record numbers are for the accessibility bus; the indicator draws only its arrow.
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->text.clear();
+    }
+
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
         // The style leaves the painter clipped to the section's text, which is empty here.
@@ -68,6 +76,26 @@ private:
     QTableView *m_view;
 };
 
+// The title row: a title wider than its column ("DC/AC" in the four-digit window's 37 pixels)
+// ends in an ellipsis instead of being cut at both sides; the model gives the whole title as its
+// tooltip and to the accessibility bus.
+class ColumnTitles : public QHeaderView {
+public:
+    explicit ColumnTitles(QWidget *parent)
+        : QHeaderView(Qt::Horizontal, parent)
+    {
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        // A title may run into the section's margins, centred, but not over its lines.
+        const int room = sectionSize(logicalIndex) - 2;
+        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
+    }
+};
+
 } // namespace
 
 LogGridView::LogGridView(LogGridRows *rows, const GridWidths &widths, QWidget *parent)
@@ -82,7 +110,10 @@ LogGridView::LogGridView(LogGridRows *rows, const GridWidths &widths, QWidget *p
     setShowGrid(true);
     // Narrow columns clip their text rather than hide it behind an ellipsis.
     setTextElideMode(Qt::ElideNone);
-    setFont(QFont(QStringLiteral("Arial"), 9));
+    // Regular, whatever the window's bold default.
+    QFont arial(QStringLiteral("Arial"), 9);
+    arial.setBold(false);
+    setFont(arial);
     QPalette look = palette();
     look.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     look.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -96,7 +127,8 @@ LogGridView::LogGridView(LogGridRows *rows, const GridWidths &widths, QWidget *p
     indicator->setDefaultSectionSize(fontMetrics().height() + 4);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, indicator,
             [indicator] { indicator->viewport()->update(); });
-    QHeaderView *columns = horizontalHeader();
+    auto *columns = new ColumnTitles(this);
+    setHorizontalHeader(columns);
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setHighlightSections(false);
     for (int c = 0; c < LogGridRows::ColumnCount; ++c)

@@ -1,8 +1,10 @@
 #include "log/trend_chart.h"
 
+#include "display/readout_name.h"
 #include "log/chart_decimation.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
@@ -63,6 +65,7 @@ TrendChart::TrendChart(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Chtshow"));
+    setAccessibleName(QStringLiteral("Trend chart"));
     m_dataRefresh.setSingleShot(true);
     m_dataRefresh.setInterval(kDataRefreshMilliseconds);
     connect(&m_dataRefresh, &QTimer::timeout, this, &TrendChart::refresh);
@@ -130,6 +133,9 @@ void TrendChart::buildChart()
     m_view->setBackgroundBrush(kPanel);
     m_view->setRubberBand(QChartView::RectangleRubberBand);
     m_view->viewport()->setCursor(Qt::CrossCursor);
+    // The plot answers the mouse only (drag to zoom); Tab goes on to the chart's toolbar.
+    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setAccessibleName(QStringLiteral("Chart plot"));
 
     // A zoom changes what is visible, and a page of many points is cut to the plot's width.
     connect(m_axisX, &QValueAxis::rangeChanged, this, &TrendChart::bottomAxisChanged);
@@ -138,7 +144,7 @@ void TrendChart::buildChart()
 
 void TrendChart::buildGraphicMenu()
 {
-    m_graphic = new QMenu(QStringLiteral("Graphic"), this);
+    m_graphic = new QMenu(QStringLiteral("&Graphic"), this);
     m_graphic->setObjectName(QStringLiteral("Graphic"));
     m_graphic->addAction(QStringLiteral("First"), this, &TrendChart::BtFirstClick);
     m_graphic->addAction(QStringLiteral("Previous"), this, &TrendChart::BTPreviousClick);
@@ -196,7 +202,13 @@ void TrendChart::setChartPage(std::int32_t page)
 void TrendChart::setBt10Caption(const QString &caption)
 {
     m_paging.setCaption(caption.toStdString());
+    showPageCaption(caption);
+}
+
+void TrendChart::showPageCaption(const QString &caption)
+{
     m_bar.bt10->setText(caption);
+    display::setReadoutName(*m_bar.bt10, QStringLiteral("Page No."), caption);
 }
 
 void TrendChart::BtNewClick()
@@ -255,7 +267,7 @@ void TrendChart::navigated()
     m_bar.btPrevious->setEnabled(enabled.previous);
     m_bar.btNext->setEnabled(enabled.next);
     m_bar.btLast->setEnabled(enabled.last);
-    m_bar.bt10->setText(QString::fromStdString(m_paging.caption()));
+    showPageCaption(QString::fromStdString(m_paging.caption()));
     // Navigating lays the page out anew, even when it stays the same page.
     m_shownSpan = PageSpan{-1, -1, 0, 0};
     scheduleRefresh();
@@ -331,13 +343,41 @@ void TrendChart::TbFdClick()
         m_savedChartBounds = geometry();
         setGeometry(2, 28, windowSize.width() - 12, windowSize.height() - 85);
         raise();
+        coverControlsBelow();
     } else if (m_savedChartBounds.isValid()) {
         // Nothing saved yet means the chart was never enlarged: keep it rather than shrink it to
         // nothing.
         m_bar.tbSx->hide();
         m_bar.tbFd->show();
         setGeometry(m_savedChartBounds);
+        uncoverControls();
     }
+}
+
+// Enlarged, the chart hides the window's other controls beneath it: Tab passes them by, and the
+// focus goes to the button that puts the chart back, until it does.
+void TrendChart::coverControlsBelow()
+{
+    QWidget *window = parentWidget();
+    if (!window)
+        return;
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+        if (control->focusPolicy() == Qt::NoFocus || isAncestorOf(control) || !geometry().intersects(place))
+            continue;
+        m_covered.push_back({control, control->focusPolicy()});
+        control->setFocusPolicy(Qt::NoFocus);
+    }
+    if (!isAncestorOf(QApplication::focusWidget()))
+        m_bar.tbSx->setFocus(Qt::OtherFocusReason);
+}
+
+void TrendChart::uncoverControls()
+{
+    for (const auto &[control, policy] : m_covered)
+        if (control)
+            control->setFocusPolicy(policy);
+    m_covered.clear();
 }
 
 void TrendChart::resizeEvent(QResizeEvent *event)

@@ -6,12 +6,15 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QPointF>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 
 class QAction;
@@ -87,11 +90,14 @@ private:
     void MaxrecordExit(const QString &text);
     void BtSaveClick();
     void TbFdClick();
+    void coverControlsBelow();
+    void uncoverControls();
 
     void buildChart();
     void buildGraphicMenu();
     void connectToolbar();
     void navigated();
+    void showPageCaption(const QString &caption);
     void setBottomAxisRange(double minimum, double maximum);
     void scheduleRefresh();
     void scheduleDataRefresh();
@@ -113,6 +119,8 @@ private:
     ChartMessageBoxes m_messageBoxes{this};
     ChartMessages *m_messages = &m_messageBoxes;
     QRect m_savedChartBounds;
+    // The controls the enlarged chart lies over, with the focus they take when it is put back.
+    std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> m_covered;
     QSize m_windowOuterSize;
     // The value axis as the program set it, which a page turn brings back after a zoom.
     double m_valueMinimum = 0;

@@ -82,7 +82,10 @@ TrendChartToolbar buildTrendChartToolbar(QWidget *chart)
     }
     bar.bt10 = flatButton(chart, "Bt10", QRect(211, 3, 25, 21), "Page No.");
     bar.bt10->setText(QStringLiteral("1"));
+    bar.bt10->setAccessibleName(QStringLiteral("Page No. 1"));
     bar.bt10->setStyleSheet(QStringLiteral("color: blue;"));
+    // It only shows the page: Tab passes it by.
+    bar.bt10->setFocusPolicy(Qt::NoFocus);
 
     // Enlarge and restore share one place; only one of them shows at a time.
     bar.tbFd = flatButton(chart, "TbFd", QRect(288, 3, 25, 25), "Graphic Enlarge");

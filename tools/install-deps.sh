@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick poppler-utils fonts-liberation2 fonts-dejavu-core
+  dbus-daemon at-spi2-core python3-pyatspi
   dpkg-dev file desktop-file-utils libxml2-utils man-db tshark
 )
 sudo_cmd=()

@@ -50,8 +50,13 @@ TEST_F(WindowOnMeter, FramesThatFailAreCountedOnOneLineWithoutABox)
     for (int i = 0; i < 5; ++i)
         meter.write(failingFrame());
     auto *line = child<QLabel>("FrameFailures");
-    ASSERT_TRUE(waitFor([&] { return line->text().startsWith("5 frames"); })) << line->text().toStdString();
-    EXPECT_TRUE(line->text().contains("is not a valid integer value"));
+    ASSERT_TRUE(waitFor([&] { return line->accessibleName().startsWith("5 frames"); }))
+        << line->accessibleName().toStdString();
+    EXPECT_TRUE(line->accessibleName().contains("is not a valid integer value"));
+    // A line longer than its place before "EXIT" is cut with an ellipsis; the tooltip and the
+    // accessible name keep all of it.
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->contentsRect().width());
+    EXPECT_EQ(line->toolTip(), line->accessibleName());
     EXPECT_TRUE(boxes.errors.isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty());
 
@@ -74,7 +79,7 @@ TEST_F(WindowOnMeter, AFrameNoMeterSendsIsCountedWithItsReasonAndChangesNothingE
     meter.write(refusedFrame().bytes);
     auto *line = child<QLabel>("FrameFailures");
     ASSERT_TRUE(waitFor([&] { return line->isVisible(); }));
-    EXPECT_EQ(line->text().toStdString(), "1 frame not decoded: " + refusedFrame().reason);
+    EXPECT_EQ(line->accessibleName().toStdString(), "1 frame not decoded: " + refusedFrame().reason);
     EXPECT_EQ(child("Panel1")->accessibleName(), lcd);
     EXPECT_EQ(window->T38BDB().count(), records);
     EXPECT_EQ(chart->paging().points(log::ChartSeries::Line).size(), points);

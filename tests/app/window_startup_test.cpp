@@ -5,12 +5,17 @@
 #include "log/trend_chart.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
 
 namespace kx::app::testing {
 namespace {
@@ -83,13 +88,17 @@ TEST_F(WindowStartup, ControlsSitWhereTheResizeRulePutsThem)
     EXPECT_NEAR(child("COMCon")->y(), 3, 1);
 }
 
-TEST_F(WindowStartup, MenuBarHoldsItsItemsInOrder)
+TEST_F(WindowStartup, MenuBarHoldsItsItemsInOrderEachOpenedWithAltAndALetter)
 {
     open();
     QStringList titles;
-    for (QAction *item : window->menuBar()->actions())
-        titles << item->text();
+    QStringList keys;
+    for (QAction *item : window->menuBar()->actions()) {
+        titles << QString(item->text()).remove(u'&');
+        keys << QKeySequence::mnemonic(item->text()).toString();
+    }
     EXPECT_EQ(titles, (QStringList{"ComSetup", "Connect", "", "Graphic", "Record", "", "Exit"}));
+    EXPECT_EQ(keys, (QStringList{"Alt+C", "Alt+N", "", "Alt+G", "Alt+R", "", "Alt+E"}));
 }
 
 TEST_F(WindowStartup, TheProfileFlagsAreHiddenAndFixedByTheBuild)
@@ -128,6 +137,58 @@ TEST_F(WindowStartup, WithoutItsLogTableItOpensButDecodesNothing)
     EXPECT_EQ(chart->valueAxisMaximum(), kBuild.layoutAxis);
     EXPECT_EQ(chart->valueAxisMinimum(), -kBuild.layoutAxis);
     EXPECT_TRUE(w.isVisible());
+}
+
+// With Linux's fonts the log toolbar's captions fit their boxes at the layout's sizes: "Repeat"
+// whole, and "Sampling Interval" before its field with "'S" after it.
+TEST_F(WindowStartup, ToolbarCaptionsFitBesideTheirField)
+{
+    open();
+    const auto textLeft = [](QCheckBox *box) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        return box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).left();
+    };
+    // Where the ink of a caption's first characters ends, in its box.
+    const auto inkRight = [&](QCheckBox *box, const QString &text) {
+        return textLeft(box) + box->fontMetrics().boundingRect(text).right();
+    };
+    auto *repeat = child<QCheckBox>("RepeatSet");
+    EXPECT_LT(inkRight(repeat, repeat->text()), repeat->width());
+
+    auto *sampling = child<QCheckBox>("RecordSI");
+    const QRect field = child("RecordSITime")->geometry().translated(-sampling->pos());
+    const QString caption = sampling->text();
+    EXPECT_LT(inkRight(sampling, caption.section(u' ', 0, 1)), field.left()) << "behind the field";
+    EXPECT_GT(textLeft(sampling) + sampling->fontMetrics().horizontalAdvance(caption.left(caption.lastIndexOf(u' ') + 1)),
+              field.right())
+        << "'S under the field";
+    EXPECT_LT(inkRight(sampling, caption), sampling->width());
+}
+
+// A box inside start-up waits for its answer in an event loop of its own: the window's timers
+// must not tick while it does, and run once start-up is over.
+TEST_F(WindowStartup, TimersStartOnlyAfterStartUp)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Kx52bdb.db"));
+    struct WatchingBoxes : log::testing::FakeBoxes {
+        void error(const QString &text) override
+        {
+            FakeBoxes::error(text);
+            for (QWidget *top : QApplication::topLevelWidgets())
+                for (QTimer *timer : top->findChildren<QTimer *>())
+                    if (timer->objectName() == "ConTimer" || timer->objectName() == "Trecord")
+                        running << timer->objectName() + (timer->isActive() ? " running" : " stopped");
+        }
+        QStringList running;
+    } watching;
+    TFCOMM w(WindowServices{.boxes = &watching, .dialogs = &dialogs, .clock = &clock, .beep = {}, .hidPlatform = hid});
+    ASSERT_EQ(watching.errors.size(), 1);
+    watching.running.sort();
+    EXPECT_EQ(watching.running, (QStringList{"ConTimer stopped", "Trecord stopped"}));
+    EXPECT_TRUE(w.findChild<QTimer *>("ConTimer")->isActive());
+    EXPECT_TRUE(w.findChild<QTimer *>("Trecord")->isActive());
 }
 
 } // namespace

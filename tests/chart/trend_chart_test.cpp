@@ -208,6 +208,13 @@ TEST_F(TrendChartTest, EnlargeOverTheWindowAndRestore)
     QWidget gauge(&window);  // another control of the window, placed later than the chart
     gauge.setGeometry(400, 40, 100, 50);
     gauge.show();
+    QLineEdit field(&window);  // one that takes the focus, and one the enlarged chart leaves in sight
+    field.setGeometry(20, 40, 60, 20);
+    QLineEdit above(&window);
+    above.setGeometry(20, 2, 60, 20);
+    for (QLineEdit *edit : {&field, &above})
+        edit->show();
+    field.setFocus();
     QToolButton *enlarge = child<QToolButton>("TbFd");
     QToolButton *restore = child<QToolButton>("TbSx");
     enlarge->click();
@@ -215,10 +222,15 @@ TEST_F(TrendChartTest, EnlargeOverTheWindowAndRestore)
     EXPECT_TRUE(chart->isAncestorOf(window.childAt(450, 60))) << "the chart lies above the others";
     EXPECT_FALSE(enlarge->isVisible());
     EXPECT_TRUE(restore->isVisible());
+    // Tab never lands on what the chart hides.
+    EXPECT_EQ(field.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(above.focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(QApplication::focusWidget(), restore);
     restore->click();
     EXPECT_EQ(chart->geometry(), QRect(10, 100, 600, 300));
     EXPECT_TRUE(enlarge->isVisible());
     EXPECT_FALSE(restore->isVisible());
+    EXPECT_EQ(field.focusPolicy(), Qt::StrongFocus);
 }
 
 TEST_F(TrendChartTest, DraggedZoomHoldsUntilThePageChanges)

@@ -114,4 +114,35 @@ TEST_F(GaugeFixture, LinkIconsAndAlarmBanner)
     EXPECT_FALSE(oltext->isHidden());
 }
 
+// What the eye gets from the gauge, a screen reader reads: the needle, the alarm banner while it
+// shows, and beyond which limits the scale is marked red.
+TEST_F(GaugeFixture, ReadsItsNeedleAlarmAndLimitMarks)
+{
+    gauge.KDsetup(1);
+    gauge.KDrun(400);
+    EXPECT_EQ(gauge.accessibleDescription(), "No alarm limit marked");
+    gauge.setOltextVisible(true);
+    EXPECT_EQ(gauge.accessibleName(), "Needle at 400 of 800 OL !!");
+    gauge.setOltextVisible(false);
+    EXPECT_EQ(gauge.accessibleName(), "Needle at 400 of 800");
+
+    const struct {
+        bool max, min;
+        const char *description;
+    } cases[] = {
+        {true, false, "Marked red above 1000"},
+        {false, true, "Marked red below -500"},
+        {true, true, "Marked red above 1000 and below -500"},
+        {false, false, "No alarm limit marked"},
+    };
+    inputs.MaxLimit = 1000;
+    inputs.MinLimit = -500;
+    for (const auto &c : cases) {
+        inputs.SetMaxB = c.max;
+        inputs.SetMinB = c.min;
+        gauge.KDsetup(1);
+        EXPECT_EQ(gauge.accessibleDescription(), c.description);
+    }
+}
+
 } // namespace

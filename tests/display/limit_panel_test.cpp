@@ -50,6 +50,29 @@ TEST_F(LimitPanelFixture, StartsWithTheLayoutsTextsUnparsed)
     }
 }
 
+TEST_F(LimitPanelFixture, ReadOutsReadWithTheirValueAndUnit)
+{
+    panel.setMinMaxCaptions("9472.4", "-12.3", "#", "#");
+    const auto name = [this](const char *label) { return panel.findChild<QLabel *>(label)->accessibleName(); };
+    EXPECT_EQ(name("MaxText"), u"MAX 9472.4 °C"_qs);
+    EXPECT_EQ(name("MinText"), u"MIN -12.3 °C"_qs);
+    EXPECT_EQ(name("MaxTextU"), u"MAX unit °C"_qs);
+    panel.setMinMaxCaptions("0.123", "0.001", "kHz", "kHz");
+    EXPECT_EQ(name("MaxText"), "MAX 0.123 kHz");
+}
+
+TEST_F(LimitPanelFixture, TabReadsEachLimitsBoxBeforeItsField)
+{
+    QList<QWidget *> order{box("SetMaxB")};
+    while (order.size() < 4) {
+        QWidget *next = order.last()->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        order << next;
+    }
+    EXPECT_EQ(order, (QList<QWidget *>{box("SetMaxB"), edit("Setmax"), box("SetMinB"), edit("SetMin")}));
+}
+
 TEST_F(LimitPanelFixture, EveryTextChangeSetsTheLimitAndRedrawsTheScale)
 {
     struct Case {

@@ -172,7 +172,7 @@ TEST_F(LineFaults, AnHourOfFramesThatFailIsCountedOnOneLineWithoutABox)
     waitFor([] { return false; }, 200);
 
     EXPECT_TRUE(boxes.shown.isEmpty() && boxes.errors.isEmpty()) << (boxes.shown + boxes.errors).join(u'\n').toStdString();
-    const QString failures = child<QLabel>("FrameFailures")->text();
+    const QString failures = child<QLabel>("FrameFailures")->accessibleName();
     EXPECT_TRUE(failures.startsWith(QStringLiteral("%1 frames not decoded").arg(frames))) << failures.toStdString();
     EXPECT_EQ(window->T38BDB().count(), 0);
     if (kMemoryMeasurable) {

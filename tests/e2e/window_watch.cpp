@@ -144,8 +144,10 @@ void WindowWatch::onRecord(const log::LogRecord &record)
             m_window.SetMinBChecked());
         const display::NeedlePlacement placement =
             display::placeNeedle(display::GaugeGeometry(m_KD->width(), m_KD->height()), inputs, *e.gauge);
+        // The gauge reads its alarm banner while it shows.
         differs(QStringLiteral("gauge"), m_KD->accessibleName(),
-                QStringLiteral("Needle at %1 of %2").arg(placement.position).arg(placement.steps));
+                QStringLiteral("Needle at %1 of %2").arg(placement.position).arg(placement.steps)
+                    + (e.alarm ? QStringLiteral(" OL !!") : QString()));
         differs(QStringLiteral("needle tip"), QStringLiteral("%1,%2").arg(m_KD->NeedleTip().x).arg(m_KD->NeedleTip().y),
                 QStringLiteral("%1,%2").arg(placement.needle.tip.x).arg(placement.needle.tip.y));
     }

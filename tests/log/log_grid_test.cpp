@@ -235,5 +235,42 @@ TEST_F(LogGridTest, ReadableByScreenReaders)
     EXPECT_FALSE(bar->text(QAccessible::Name).isEmpty());
 }
 
+// The view holds only the rows in sight; what a screen reader is told still spans the whole log.
+TEST_F(LogGridTest, ScreenReadersFollowTheKeysThroughTheWholeLog)
+{
+    appendRecords(1000);
+    showGrid();
+    EXPECT_EQ(grid.accessibleDescription(), "1000 records");
+    EXPECT_EQ(view().accessibleDescription(), "1000 records");
+    QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(&view())->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_LT(cells->rowCount(), 1000);
+    // The row header of the current row: its record's place in the log.
+    const auto currentHeader = [&] {
+        const QList<QAccessibleInterface *> headers = cells->cellAt(selectedRow(), 0)->tableCellInterface()->rowHeaderCells();
+        return headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
+    };
+    const int page = view().rowsInSight();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString record;
+    } steps[] = {
+        {Qt::Key_End, Qt::ControlModifier, "1000"},
+        {Qt::Key_PageUp, {}, QString::number(1000 - page)},
+        {Qt::Key_Home, Qt::ControlModifier, "1"},
+        {Qt::Key_Down, {}, "2"},
+        {Qt::Key_PageDown, {}, QString::number(2 + page)},
+    };
+    for (const auto &step : steps) {
+        QTest::keyClick(&view(), step.key, step.modifiers);
+        EXPECT_EQ(currentHeader(), step.record) << step.key;
+        EXPECT_EQ(cells->rowDescription(selectedRow()), step.record) << step.key;
+    }
+    ASSERT_TRUE(table.append(record(1001, "1.234")).ok());
+    settle();
+    EXPECT_EQ(grid.accessibleDescription(), "1001 records");
+}
+
 } // namespace
 } // namespace kx::log::testing
