@@ -1,0 +1,26 @@
+#include "tools/decode/line_output.h"
+
+#include "tools/mqtt/mqtt_output.h"
+
+#include <ostream>
+
+namespace kx::tools {
+
+void LineOutput::line(const std::string &json, bool failed)
+{
+    if (full())
+        return;
+    if (limited_)
+        --left_;
+    if (!quiet_)
+        out_ << json << '\n';
+    if (broker_)
+        broker_->line(json, failed);
+}
+
+void LineOutput::flush()
+{
+    out_.flush();
+}
+
+} // namespace kx::tools

@@ -1,0 +1,230 @@
+#include "tools/mqtt/reading_queue.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+
+namespace kx::mqtt {
+
+namespace {
+
+constexpr std::string_view kTopicNames[] = {"reading", "error"};
+
+// Incremental vacuum lets an emptied queue hand back the space a long outage took.
+constexpr const char *kSchema =
+    "PRAGMA auto_vacuum=INCREMENTAL;"
+    "CREATE TABLE IF NOT EXISTS message (id INTEGER PRIMARY KEY AUTOINCREMENT, topic INTEGER NOT NULL,"
+    " payload TEXT NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS queue (port TEXT NOT NULL, prefix TEXT NOT NULL, nextSeq INTEGER NOT NULL);";
+
+std::string fileName(std::string_view port, std::string_view prefix)
+{
+    const QByteArray key = QByteArray(port.data(), qsizetype(port.size())) + '\n' +
+                           QByteArray(prefix.data(), qsizetype(prefix.size()));
+    return "mqtt-" + QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16).toStdString() + ".db";
+}
+
+std::optional<std::string> failed(const log::Status &status)
+{
+    if (status.ok())
+        return std::nullopt;
+    return status.error.toStdString();
+}
+
+} // namespace
+
+std::string_view topicName(Topic topic) { return kTopicNames[static_cast<int>(topic)]; }
+
+std::variant<std::unique_ptr<ReadingQueue>, std::string> ReadingQueue::open(const std::string &directory,
+                                                                           std::string_view port,
+                                                                           std::string_view prefix, std::int64_t limit)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // The readings are the user's own: nobody else reads the directory.
+    if (!fs::exists(directory, error) && fs::create_directories(directory, error))
+        fs::permissions(directory, fs::perms::owner_all, error);
+    std::unique_ptr<ReadingQueue> queue(new ReadingQueue);
+    queue->path_ = (fs::path(directory) / fileName(port, prefix)).string();
+    queue->limit_ = limit;
+    if (std::optional<std::string> why = queue->openFile(queue->path_, port, prefix))
+        return "cannot open the queue " + queue->path_ + ": " + *why;
+    return queue;
+}
+
+ReadingQueue::~ReadingQueue()
+{
+    // Statements first: the connection closes only without them.
+    insert_ = {};
+    setNextSeq_ = {};
+    dropOldest_ = {};
+    select_ = {};
+    remove_ = {};
+    db_.close();
+}
+
+std::optional<std::string> ReadingQueue::openFile(const std::string &path, std::string_view port,
+                                                  std::string_view prefix)
+{
+    lock_ = link::UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock_.valid())
+        return std::strerror(errno);
+    if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? "another decoder of the same port and prefix is using it" : std::strerror(errno);
+    if (auto why = failed(db_.open(QString::fromStdString(path), true)))
+        return why;
+    // WAL without a sync at every commit: a killed decoder loses nothing, and sync() puts the
+    // readings on the disk once a second against a power cut. The exclusive lock keeps the
+    // shared-memory index in the process, no file beside the queue.
+    if (auto why = failed(db_.exec("PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL")))
+        return why;
+    if (auto why = failed(db_.exec(kSchema)))
+        return why;
+
+    log::Statement about;
+    if (auto why = failed(about.prepare(db_, "SELECT nextSeq FROM queue")))
+        return why;
+    if (about.step()) {
+        nextSeq_ = about.integer(0);
+    } else {
+        log::Statement first;
+        if (auto why = failed(first.prepare(db_, "INSERT INTO queue VALUES (?1, ?2, 1)")))
+            return why;
+        first.bindUtf8(1, port);
+        first.bindUtf8(2, prefix);
+        if (auto why = failed(first.run()))
+            return why;
+    }
+    log::Statement count;
+    if (auto why = failed(count.prepare(db_, "SELECT count(*), coalesce(max(id), 0) FROM message")))
+        return why;
+    if (!count.step())
+        return failed(count.status()).value_or("the queue cannot be counted");
+    size_ = count.integer(0);
+    newestId_ = count.integer(1);
+
+    const struct {
+        log::Statement &statement;
+        const char *sql;
+    } statements[] = {
+        {insert_, "INSERT INTO message (topic, payload) VALUES (?1, ?2)"},
+        {setNextSeq_, "UPDATE queue SET nextSeq = ?1"},
+        {dropOldest_, "DELETE FROM message WHERE id = (SELECT min(id) FROM message)"},
+        {select_, "SELECT id, topic, payload FROM message WHERE id > ?1 ORDER BY id LIMIT ?2"},
+        {remove_, "DELETE FROM message WHERE id = ?1"},
+    };
+    for (const auto &s : statements)
+        if (auto why = failed(s.statement.prepare(db_, s.sql)))
+            return why;
+    return std::nullopt;
+}
+
+Added ReadingQueue::insert(Topic topic, std::string_view payload, bool numbered)
+{
+    Added added;
+    const auto undo = [&](const log::Status &status) {
+        db_.exec("ROLLBACK");
+        added.error = status.error.toStdString();
+        return added;
+    };
+    if (log::Status s = db_.exec("BEGIN"); !s.ok())
+        return undo(s);
+    if (size_ >= limit_) {
+        if (log::Status s = dropOldest_.run(); !s.ok())
+            return undo(s);
+        added.droppedOldest = sqlite3_changes(db_.handle()) > 0;
+    }
+    insert_.bind(1, std::int64_t(topic));
+    insert_.bindUtf8(2, payload);
+    if (log::Status s = insert_.run(); !s.ok())
+        return undo(s);
+    const std::int64_t id = sqlite3_last_insert_rowid(db_.handle());
+    if (numbered) {
+        setNextSeq_.bind(1, nextSeq_ + 1);
+        if (log::Status s = setNextSeq_.run(); !s.ok())
+            return undo(s);
+    }
+    if (log::Status s = db_.exec("COMMIT"); !s.ok())
+        return undo(s);
+    if (numbered)
+        added.seq = nextSeq_++;
+    size_ += 1 - (added.droppedOldest ? 1 : 0);
+    newestId_ = id;
+    dirty_ = true;
+    return added;
+}
+
+Added ReadingQueue::addReading(std::string_view time, std::string_view body)
+{
+    std::lock_guard lock(mutex_);
+    std::string payload = "{\"seq\": " + std::to_string(nextSeq_) + ", \"time\": \"";
+    payload += time;
+    payload += '"';
+    // BODY's own fields follow, if it has any.
+    body.remove_prefix(std::min<std::size_t>(1, body.size()));
+    payload += body.starts_with('}') ? "" : ", ";
+    payload += body;
+    return insert(Topic::Reading, payload, true);
+}
+
+Added ReadingQueue::add(Topic topic, std::string_view payload)
+{
+    std::lock_guard lock(mutex_);
+    return insert(topic, payload, false);
+}
+
+std::vector<QueuedMessage> ReadingQueue::after(std::int64_t after, std::size_t count)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<QueuedMessage> messages;
+    select_.bind(1, after);
+    select_.bind(2, std::int64_t(count));
+    while (select_.step())
+        messages.push_back({select_.integer(0), static_cast<Topic>(select_.integer(1)), select_.utf8(2)});
+    select_.reset();
+    return messages;
+}
+
+std::int64_t ReadingQueue::newestId()
+{
+    std::lock_guard lock(mutex_);
+    return newestId_;
+}
+
+void ReadingQueue::remove(std::int64_t id)
+{
+    std::lock_guard lock(mutex_);
+    remove_.bind(1, id);
+    // A removal that fails leaves the message to be sent again: a duplicate, never a loss.
+    if (remove_.run().ok() && sqlite3_changes(db_.handle()) > 0) {
+        --size_;
+        dirty_ = true;
+    }
+}
+
+std::int64_t ReadingQueue::size()
+{
+    std::lock_guard lock(mutex_);
+    return size_;
+}
+
+void ReadingQueue::sync()
+{
+    std::lock_guard lock(mutex_);
+    if (!dirty_)
+        return;
+    dirty_ = false;
+    if (size_ == 0)
+        db_.exec("PRAGMA incremental_vacuum");
+    db_.exec("PRAGMA wal_checkpoint(PASSIVE)");
+}
+
+} // namespace kx::mqtt
