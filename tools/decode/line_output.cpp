@@ -12,10 +12,11 @@ void LineOutput::line(const std::string &json, bool failed)
         return;
     if (limited_)
         --left_;
-    if (!quiet_)
-        out_ << json << '\n';
+    // Queued first: a line printed by a decoder killed a moment later is on its way to the broker.
     if (broker_)
         broker_->line(json, failed);
+    if (!quiet_)
+        out_ << json << '\n';
 }
 
 void LineOutput::flush()

@@ -58,13 +58,19 @@ std::optional<BrokerFailure> BrokerClient::failure(int rc) const
 {
     if (rc == MOSQ_ERR_SUCCESS)
         return std::nullopt;
+    const int error = errno;
     BrokerFailure failed;
-    failed.tls = rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE;
-    if (rc == MOSQ_ERR_ERRNO)
-        failed.reason = std::strerror(errno);
-    else if (failed.tls && !lastError_.empty())
+    // A broker that refuses the client's certificate ends the connection once the handshake is
+    // done: the library sees a protocol error, or OpenSSL's alert when it reads it first.
+    const bool tlsEnded = settings_.url.tls && rc == MOSQ_ERR_ERRNO && error == EPROTO;
+    failed.tls = rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE || tlsEnded || lastError_.starts_with("OpenSSL Error");
+    if (failed.tls && !lastError_.empty())
         // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed": the words at the end.
         failed.reason = "TLS: " + lastError_.substr(lastError_.rfind(':') + 1);
+    else if (tlsEnded)
+        failed.reason = "TLS: the broker ended the connection (does it want a client certificate?)";
+    else if (rc == MOSQ_ERR_ERRNO)
+        failed.reason = std::strerror(error);
     else
         failed.reason = mosquitto_strerror(rc);
     return failed;

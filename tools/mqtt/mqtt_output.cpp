@@ -63,15 +63,16 @@ void MqttOutput::notice(const std::string &time, const std::string &text)
     tools::appendJsonString(payload, text);
     payload += ", \"dropped\": " + std::to_string(dropped_) + "}";
     // Said through the queue, so that it reaches the broker with the readings, in their order.
-    const Added added = queue_.add(Topic::Error, payload);
-    if (added.droppedOldest)
-        ++dropped_;
+    queue_.add(Topic::Notice, payload);
 }
 
 void MqttOutput::close()
 {
-    if (overflowing_)
-        say_(std::to_string(dropped_) + " readings were dropped while the queue was full");
+    if (!overflowing_)
+        return;
+    const std::string text = std::to_string(dropped_) + " readings were dropped while the queue was full";
+    say_(text);
+    notice(readingTime(std::chrono::system_clock::now()), text);
 }
 
 } // namespace kx::mqtt

@@ -16,7 +16,7 @@ namespace kx::mqtt {
 
 namespace {
 
-constexpr std::string_view kTopicNames[] = {"reading", "error"};
+constexpr std::string_view kTopicNames[] = {"reading", "error", "error"};
 
 // Incremental vacuum lets an emptied queue hand back the space a long outage took.
 constexpr const char *kSchema =
@@ -104,12 +104,14 @@ std::optional<std::string> ReadingQueue::openFile(const std::string &path, std::
             return why;
     }
     log::Statement count;
-    if (auto why = failed(count.prepare(db_, "SELECT count(*), coalesce(max(id), 0) FROM message")))
+    if (auto why = failed(count.prepare(db_, "SELECT count(*), coalesce(max(id), 0), count(*) FILTER (WHERE topic = 2)"
+                                             " FROM message")))
         return why;
     if (!count.step())
         return failed(count.status()).value_or("the queue cannot be counted");
     size_ = count.integer(0);
     newestId_ = count.integer(1);
+    notices_ = count.integer(2);
 
     const struct {
         log::Statement &statement;
@@ -117,9 +119,9 @@ std::optional<std::string> ReadingQueue::openFile(const std::string &path, std::
     } statements[] = {
         {insert_, "INSERT INTO message (topic, payload) VALUES (?1, ?2)"},
         {setNextSeq_, "UPDATE queue SET nextSeq = ?1"},
-        {dropOldest_, "DELETE FROM message WHERE id = (SELECT min(id) FROM message)"},
+        {dropOldest_, "DELETE FROM message WHERE id = (SELECT min(id) FROM message WHERE topic != 2)"},
         {select_, "SELECT id, topic, payload FROM message WHERE id > ?1 ORDER BY id LIMIT ?2"},
-        {remove_, "DELETE FROM message WHERE id = ?1"},
+        {remove_, "DELETE FROM message WHERE id = ?1 RETURNING topic"},
     };
     for (const auto &s : statements)
         if (auto why = failed(s.statement.prepare(db_, s.sql)))
@@ -137,7 +139,7 @@ Added ReadingQueue::insert(Topic topic, std::string_view payload, bool numbered)
     };
     if (log::Status s = db_.exec("BEGIN"); !s.ok())
         return undo(s);
-    if (size_ >= limit_) {
+    if (topic != Topic::Notice && size_ - notices_ >= limit_) {
         if (log::Status s = dropOldest_.run(); !s.ok())
             return undo(s);
         added.droppedOldest = sqlite3_changes(db_.handle()) > 0;
@@ -157,6 +159,7 @@ Added ReadingQueue::insert(Topic topic, std::string_view payload, bool numbered)
     if (numbered)
         added.seq = nextSeq_++;
     size_ += 1 - (added.droppedOldest ? 1 : 0);
+    notices_ += topic == Topic::Notice;
     newestId_ = id;
     dirty_ = true;
     return added;
@@ -204,10 +207,13 @@ void ReadingQueue::remove(std::int64_t id)
     std::lock_guard lock(mutex_);
     remove_.bind(1, id);
     // A removal that fails leaves the message to be sent again: a duplicate, never a loss.
-    if (remove_.run().ok() && sqlite3_changes(db_.handle()) > 0) {
+    if (remove_.step()) {
         --size_;
+        notices_ -= remove_.integer(0) == std::int64_t(Topic::Notice);
         dirty_ = true;
+        remove_.step();
     }
+    remove_.reset();
 }
 
 std::int64_t ReadingQueue::size()

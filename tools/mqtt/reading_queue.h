@@ -14,8 +14,12 @@
 
 namespace kx::mqtt {
 
-// The topics below the prefix that queued messages go to.
-enum class Topic { Reading = 0, Error = 1 };
+// What a queued message is; the name of the topic below the prefix it goes to says where.
+enum class Topic {
+    Reading = 0, // to "reading"
+    Error = 1,   // a frame that failed, to "error"
+    Notice = 2,  // about the queue itself, to "error"; never pushed out by a full queue
+};
 std::string_view topicName(Topic topic);
 
 struct QueuedMessage {
@@ -53,7 +57,7 @@ public:
 
     // A reading: BODY, a JSON object, with its number "seq" and TIME put in front.
     Added addReading(std::string_view time, std::string_view body);
-    // Any other message, as it stands.
+    // Any other message, as it stands. Notices do not count against the limit.
     Added add(Topic topic, std::string_view payload);
 
     // Up to COUNT messages after message AFTER, oldest first.
@@ -80,6 +84,7 @@ private:
     log::Database db_;
     log::Statement insert_, setNextSeq_, dropOldest_, select_, remove_;
     std::int64_t size_ = 0;
+    std::int64_t notices_ = 0; // of them
     std::int64_t nextSeq_ = 1;
     std::int64_t newestId_ = 0;
     bool dirty_ = false;
