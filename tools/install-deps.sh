@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick poppler-utils fonts-liberation2 fonts-dejavu-core
   dpkg-dev file desktop-file-utils libxml2-utils man-db tshark
-  mosquitto mosquitto-clients openssl systemd
+  mosquitto mosquitto-clients openssl
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
