@@ -21,7 +21,7 @@ const char *const kMqttUsage =
     "PREFIX/last, PREFIX/status says online or offline, frames that fail go to PREFIX/error.\n"
     "Readings wait on the disk while the broker is away, in $XDG_STATE_HOME/kx52b/ (a file per\n"
     "port and prefix), and go in order when it is back: up to --mqtt-queue N messages (2,000,000,\n"
-    "over a day at 2400 bit/s, some 1.3 GB), then the oldest are dropped.\n"
+    "over a day at 2400 bit/s, some 1.2 GB), then the oldest are dropped.\n"
     "  --mqtt-cafile FILE         the CA of the broker's certificate (default: the system's)\n"
     "  --mqtt-cert FILE --mqtt-key FILE   a client certificate and its key\n"
     "  --mqtt-password-file FILE  the password of USER (or in KX52B_MQTT_PASSWORD)\n"

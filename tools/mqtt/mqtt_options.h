@@ -13,7 +13,7 @@ namespace kx::mqtt {
 extern const char *const kMqttUsage;
 
 // Messages the queue holds at the most: over a day of a meter streaming at 2400 bit/s (some 22
-// readings a second), about 1.3 GB on the disk when full.
+// readings a second), about 1.2 GB on the disk when full.
 inline constexpr std::int64_t kDefaultQueueLimit = 2'000'000;
 
 // Publishing to a broker: --mqtt URL and the options that go with it.

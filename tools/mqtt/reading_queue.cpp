@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace kx::mqtt {
 
@@ -18,12 +19,16 @@ namespace {
 
 constexpr std::string_view kTopicNames[] = {"reading", "error", "error"};
 
+// An emptied queue keeps this many free pages (some megabytes) for the next outage, and hands the
+// rest back to the file system.
+constexpr std::int64_t kFreePagesKept = 1024;
+
 // Incremental vacuum lets an emptied queue hand back the space a long outage took.
 constexpr const char *kSchema =
     "PRAGMA auto_vacuum=INCREMENTAL;"
     "CREATE TABLE IF NOT EXISTS message (id INTEGER PRIMARY KEY AUTOINCREMENT, topic INTEGER NOT NULL,"
     " payload TEXT NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS queue (port TEXT NOT NULL, prefix TEXT NOT NULL, nextSeq INTEGER NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS queue (port TEXT NOT NULL, prefix TEXT NOT NULL, unnumbered INTEGER NOT NULL);";
 
 std::string fileName(std::string_view port, std::string_view prefix)
 {
@@ -64,7 +69,7 @@ ReadingQueue::~ReadingQueue()
 {
     // Statements first: the connection closes only without them.
     insert_ = {};
-    setNextSeq_ = {};
+    countUnnumbered_ = {};
     dropOldest_ = {};
     select_ = {};
     remove_ = {};
@@ -90,13 +95,13 @@ std::optional<std::string> ReadingQueue::openFile(const std::string &path, std::
         return why;
 
     log::Statement about;
-    if (auto why = failed(about.prepare(db_, "SELECT nextSeq FROM queue")))
+    if (auto why = failed(about.prepare(db_, "SELECT unnumbered FROM queue")))
         return why;
     if (about.step()) {
-        nextSeq_ = about.integer(0);
+        unnumbered_ = about.integer(0);
     } else {
         log::Statement first;
-        if (auto why = failed(first.prepare(db_, "INSERT INTO queue VALUES (?1, ?2, 1)")))
+        if (auto why = failed(first.prepare(db_, "INSERT INTO queue VALUES (?1, ?2, 0)")))
             return why;
         first.bindUtf8(1, port);
         first.bindUtf8(2, prefix);
@@ -104,21 +109,22 @@ std::optional<std::string> ReadingQueue::openFile(const std::string &path, std::
             return why;
     }
     log::Statement count;
-    if (auto why = failed(count.prepare(db_, "SELECT count(*), coalesce(max(id), 0), count(*) FILTER (WHERE topic = 2)"
+    if (auto why = failed(count.prepare(db_, "SELECT count(*), count(*) FILTER (WHERE topic = 2),"
+                                             " (SELECT coalesce(max(seq), 0) FROM sqlite_sequence WHERE name = 'message')"
                                              " FROM message")))
         return why;
     if (!count.step())
         return failed(count.status()).value_or("the queue cannot be counted");
     size_ = count.integer(0);
-    newestId_ = count.integer(1);
-    notices_ = count.integer(2);
+    notices_ = count.integer(1);
+    newestId_ = count.integer(2);
 
     const struct {
         log::Statement &statement;
         const char *sql;
     } statements[] = {
-        {insert_, "INSERT INTO message (topic, payload) VALUES (?1, ?2)"},
-        {setNextSeq_, "UPDATE queue SET nextSeq = ?1"},
+        {insert_, "INSERT INTO message (id, topic, payload) VALUES (?1, ?2, ?3)"},
+        {countUnnumbered_, "UPDATE queue SET unnumbered = unnumbered + 1"},
         {dropOldest_, "DELETE FROM message WHERE id = (SELECT min(id) FROM message WHERE topic != 2)"},
         {select_, "SELECT id, topic, payload FROM message WHERE id > ?1 ORDER BY id LIMIT ?2"},
         {remove_, "DELETE FROM message WHERE id = ?1 RETURNING topic"},
@@ -144,20 +150,25 @@ Added ReadingQueue::insert(Topic topic, std::string_view payload, bool numbered)
             return undo(s);
         added.droppedOldest = sqlite3_changes(db_.handle()) > 0;
     }
-    insert_.bind(1, std::int64_t(topic));
-    insert_.bindUtf8(2, payload);
+    // Ids rise by one and are never reused (AUTOINCREMENT), so this is the id SQLite would give.
+    const std::int64_t id = newestId_ + 1;
+    insert_.bind(1, id);
+    insert_.bind(2, std::int64_t(topic));
+    insert_.bindUtf8(3, payload);
     if (log::Status s = insert_.run(); !s.ok())
         return undo(s);
-    const std::int64_t id = sqlite3_last_insert_rowid(db_.handle());
-    if (numbered) {
-        setNextSeq_.bind(1, nextSeq_ + 1);
-        if (log::Status s = setNextSeq_.run(); !s.ok())
+    // Readings are numbered by their id less the messages before them that are none, which are
+    // rare: no reading writes more than its own row.
+    if (!numbered) {
+        if (log::Status s = countUnnumbered_.run(); !s.ok())
             return undo(s);
     }
     if (log::Status s = db_.exec("COMMIT"); !s.ok())
         return undo(s);
     if (numbered)
-        added.seq = nextSeq_++;
+        added.seq = id - unnumbered_;
+    else
+        ++unnumbered_;
     size_ += 1 - (added.droppedOldest ? 1 : 0);
     notices_ += topic == Topic::Notice;
     newestId_ = id;
@@ -168,7 +179,7 @@ Added ReadingQueue::insert(Topic topic, std::string_view payload, bool numbered)
 Added ReadingQueue::addReading(std::string_view time, std::string_view body)
 {
     std::lock_guard lock(mutex_);
-    std::string payload = "{\"seq\": " + std::to_string(nextSeq_) + ", \"time\": \"";
+    std::string payload = "{\"seq\": " + std::to_string(newestId_ + 1 - unnumbered_) + ", \"time\": \"";
     payload += time;
     payload += '"';
     // BODY's own fields follow, if it has any.
@@ -225,12 +236,23 @@ std::int64_t ReadingQueue::size()
 void ReadingQueue::sync()
 {
     std::lock_guard lock(mutex_);
-    if (!dirty_)
+    if (dirty_) {
+        // The commits since the last sync sit in the write-ahead log; forcing it to the disk is
+        // enough, as SQLite replays the log at the next open.
+        link::UniqueFd wal(::open((path_ + "-wal").c_str(), O_RDWR | O_CLOEXEC));
+        if (wal.valid())
+            ::fdatasync(wal.get());
+        dirty_ = false;
+    }
+    if (size_ > 0)
         return;
-    dirty_ = false;
-    if (size_ == 0)
-        db_.exec("PRAGMA incremental_vacuum");
-    db_.exec("PRAGMA wal_checkpoint(PASSIVE)");
+    log::Statement free;
+    if (!free.prepare(db_, "PRAGMA freelist_count").ok() || !free.step())
+        return;
+    const std::int64_t spare = free.integer(0) - kFreePagesKept;
+    free = {};
+    if (spare > 0)
+        db_.exec("PRAGMA incremental_vacuum(" + std::to_string(spare) + "); PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 } // namespace kx::mqtt

@@ -62,13 +62,14 @@ public:
 
     // Up to COUNT messages after message AFTER, oldest first.
     std::vector<QueuedMessage> after(std::int64_t after, std::size_t count);
+    // The id of the newest message ever added.
     std::int64_t newestId();
     // The broker has the message.
     void remove(std::int64_t id);
     std::int64_t size();
 
-    // Forces what was added and removed since the last call to the disk, and gives the space of an
-    // emptied queue back to the file system.
+    // Forces what was added and removed since the last call to the disk, and gives most of the
+    // space of an emptied queue back to the file system.
     void sync();
 
 private:
@@ -82,11 +83,11 @@ private:
     std::int64_t limit_ = 0;
     link::UniqueFd lock_;
     log::Database db_;
-    log::Statement insert_, setNextSeq_, dropOldest_, select_, remove_;
+    log::Statement insert_, countUnnumbered_, dropOldest_, select_, remove_;
     std::int64_t size_ = 0;
     std::int64_t notices_ = 0; // of them
-    std::int64_t nextSeq_ = 1;
-    std::int64_t newestId_ = 0;
+    std::int64_t unnumbered_ = 0; // messages ever added that are no reading
+    std::int64_t newestId_ = 0;   // of every message ever added
     bool dirty_ = false;
 };
 
