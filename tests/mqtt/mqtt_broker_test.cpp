@@ -147,6 +147,32 @@ QString hexFile(const QString &directory, int frames)
     return file.fileName();
 }
 
+// A test's broker on a free port, its state directory, and the prefix decoders publish to.
+struct Bench {
+    explicit Bench(const std::string &prefix, const QString &extra = {})
+        : broker(dir.path(), extra), prefix(prefix),
+          url(QString("mqtt://127.0.0.1:%1/%2").arg(broker.port()).arg(QString::fromStdString(prefix)))
+    {
+    }
+    // Starts the broker and subscribes to everything below the prefix.
+    bool open(const std::string &user = {}, const std::string &password = {})
+    {
+        if (!broker.start()) {
+            ADD_FAILURE() << broker.log().toStdString();
+            return false;
+        }
+        subscriber = std::make_unique<TestSubscriber>(broker.port(), prefix + "/#", "watch-" + prefix, user, password);
+        return subscriber->subscribed(10s);
+    }
+    QString state() const { return dir.path() + "/state"; }
+
+    QTemporaryDir dir;
+    TestBroker broker;
+    std::string prefix;
+    QString url;
+    std::unique_ptr<TestSubscriber> subscriber;
+};
+
 bool run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
@@ -156,22 +182,17 @@ bool run(const QString &program, const QStringList &arguments)
 
 TEST(MqttBroker, EveryReadingOfALiveStreamArrivesInOrderWithRisingNumbers)
 {
-    QTemporaryDir dir;
-    TestBroker broker(dir.path());
-    ASSERT_TRUE(broker.start()) << broker.log().toStdString();
-    TestSubscriber subscriber(broker.port(), "lab/live/#", "watch-live");
-    ASSERT_TRUE(subscriber.subscribed(10s));
-    const QString url = QString("mqtt://127.0.0.1:%1/lab/live").arg(broker.port());
-
-    Decoder decoder(dir.path() + "/state");
+    Bench bench("lab/live");
+    ASSERT_TRUE(bench.open());
+    Decoder decoder(bench.state());
     {
-        Simulator sim(KX52B_SIM, {"--family", "five-digit", "--fast"}, dir.path() + "/sim.log");
-        ASSERT_EQ(decoder.run({"--port", sim.port(), "--frames", "200", "--seconds", "30", "--mqtt", url}), 0)
+        Simulator sim(KX52B_SIM, {"--family", "five-digit", "--fast"}, bench.dir.path() + "/sim.log");
+        ASSERT_EQ(decoder.run({"--port", sim.port(), "--frames", "200", "--seconds", "30", "--mqtt", bench.url}), 0)
             << decoder.err().toStdString();
     }
     const std::vector<QJsonObject> lines = decoder.lines();
     ASSERT_EQ(lines.size(), 200u);
-    const auto received = subscriber.waitFor(
+    const auto received = bench.subscriber->waitFor(
         [](const auto &r) { return on(r, "lab/live/status").size() >= 2 && on(r, "lab/live/reading").size() >= 200; }, 30s);
     const std::vector<QJsonObject> readings = on(received, "lab/live/reading");
     EXPECT_EQ(readings.size(), 200u) << "a first connection delivers each reading once";
@@ -183,7 +204,7 @@ TEST(MqttBroker, EveryReadingOfALiveStreamArrivesInOrderWithRisingNumbers)
         if (r.topic == "lab/live/status")
             status.push_back(r.payload);
     EXPECT_EQ(status, (std::vector<std::string>{"online", "offline"}));
-    TestSubscriber later(broker.port(), "lab/live/+", "watch-later");
+    TestSubscriber later(bench.broker.port(), "lab/live/+", "watch-later");
     const auto retained = later.waitFor([](const auto &r) { return r.size() >= 2; }, 10s);
     ASSERT_EQ(on(retained, "lab/live/last").size(), 1u);
     EXPECT_EQ(on(retained, "lab/live/last")[0], readings.back());
@@ -193,26 +214,22 @@ TEST(MqttBroker, EveryReadingOfALiveStreamArrivesInOrderWithRisingNumbers)
 
 TEST(MqttBroker, ABrokerStoppedForSecondsMidStreamLosesNothing)
 {
-    QTemporaryDir dir;
-    TestBroker broker(dir.path());
-    ASSERT_TRUE(broker.start()) << broker.log().toStdString();
-    TestSubscriber subscriber(broker.port(), "lab/outage/#", "watch-outage");
-    ASSERT_TRUE(subscriber.subscribed(10s));
-    const QString url = QString("mqtt://127.0.0.1:%1/lab/outage").arg(broker.port());
-
+    Bench bench("lab/outage");
+    ASSERT_TRUE(bench.open());
     // The meter at its line rate, some twenty readings a second.
-    Simulator sim(KX52B_SIM, {"--family", "five-digit", "--baud", "2400", "--interval", "0"}, dir.path() + "/sim.log");
-    Decoder decoder(dir.path() + "/state");
-    decoder.start({"--port", sim.port(), "--seconds", "12", "--mqtt", url});
-    subscriber.waitFor([](const auto &r) { return on(r, "lab/outage/reading").size() >= 20; }, 10s);
-    broker.stop();
+    Simulator sim(KX52B_SIM, {"--family", "five-digit", "--baud", "2400", "--interval", "0"},
+                  bench.dir.path() + "/sim.log");
+    Decoder decoder(bench.state());
+    decoder.start({"--port", sim.port(), "--seconds", "12", "--mqtt", bench.url});
+    bench.subscriber->waitFor([](const auto &r) { return on(r, "lab/outage/reading").size() >= 20; }, 10s);
+    bench.broker.stop();
     std::this_thread::sleep_for(4s); // the outage itself
-    ASSERT_TRUE(broker.start()) << broker.log().toStdString();
+    ASSERT_TRUE(bench.broker.start()) << bench.broker.log().toStdString();
     ASSERT_EQ(decoder.finish(), 0) << decoder.err().toStdString();
 
     const std::vector<QJsonObject> lines = decoder.lines();
     ASSERT_GT(lines.size(), 120u);
-    const auto received = subscriber.waitFor(
+    const auto received = bench.subscriber->waitFor(
         [&](const auto &r) { return distinctReadings(r, "lab/outage/reading") >= lines.size(); }, 30s);
     const std::vector<QJsonObject> readings = firstOfEach(on(received, "lab/outage/reading"));
     EXPECT_EQ(readings.size(), lines.size());
@@ -224,32 +241,26 @@ TEST(MqttBroker, ABrokerStoppedForSecondsMidStreamLosesNothing)
 
 TEST(MqttBroker, AKilledDecoderSendsItsUnsentReadingsAtItsNextStart)
 {
-    QTemporaryDir dir;
-    TestBroker broker(dir.path()); // not started yet: the broker is away while the first run reads
-    const QString url = QString("mqtt://127.0.0.1:%1/lab/killed").arg(broker.port());
-    const QString state = dir.path() + "/state";
-
+    Bench bench("lab/killed"); // opened later: the broker is away while the first run reads
     std::vector<QJsonObject> first;
     {
-        Simulator sim(KX52B_SIM, {"--family", "five-digit", "--fast"}, dir.path() + "/sim1.log");
-        Decoder decoder(state, {"KX52B_COM1=" + sim.port()});
-        decoder.start({"--port", "COM1", "--seconds", "60", "--mqtt", url});
+        Simulator sim(KX52B_SIM, {"--family", "five-digit", "--fast"}, bench.dir.path() + "/sim1.log");
+        Decoder decoder(bench.state(), {"KX52B_COM1=" + sim.port()});
+        decoder.start({"--port", "COM1", "--seconds", "60", "--mqtt", bench.url});
         ASSERT_TRUE(decoder.printedAtLeast(50, 20s)) << decoder.err().toStdString();
         decoder.kill();
         first = decoder.lines();
     }
-    ASSERT_TRUE(broker.start()) << broker.log().toStdString();
-    TestSubscriber subscriber(broker.port(), "lab/killed/#", "watch-killed");
-    ASSERT_TRUE(subscriber.subscribed(10s));
+    ASSERT_TRUE(bench.open());
 
-    Simulator sim(KX52B_SIM, {"--family", "five-digit", "--fast"}, dir.path() + "/sim2.log");
-    Decoder decoder(state, {"KX52B_COM1=" + sim.port()});
-    ASSERT_EQ(decoder.run({"--port", "COM1", "--frames", "10", "--seconds", "30", "--mqtt", url}), 0)
+    Simulator sim(KX52B_SIM, {"--family", "five-digit", "--fast"}, bench.dir.path() + "/sim2.log");
+    Decoder decoder(bench.state(), {"KX52B_COM1=" + sim.port()});
+    ASSERT_EQ(decoder.run({"--port", "COM1", "--frames", "10", "--seconds", "30", "--mqtt", bench.url}), 0)
         << decoder.err().toStdString();
     const std::vector<QJsonObject> second = decoder.lines();
     ASSERT_EQ(second.size(), 10u);
 
-    const auto received = subscriber.waitFor(
+    const auto received = bench.subscriber->waitFor(
         [&](const auto &r) { return distinctReadings(r, "lab/killed/reading") >= first.size() + 10; }, 30s);
     const std::vector<QJsonObject> readings = firstOfEach(on(received, "lab/killed/reading"));
     // Every line the killed run printed was queued before it was printed, and goes first.
@@ -374,21 +385,17 @@ TEST(MqttBroker, AWrongPasswordIsRefusedAtTheStartAndTheRightOneFromAFileIsTaken
 
 TEST(MqttBroker, AFullQueueDropsTheOldestAndSaysSoOnce)
 {
-    QTemporaryDir dir;
-    TestBroker broker(dir.path()); // away while the queue fills
-    const QString url = QString("mqtt://127.0.0.1:%1/lab/full").arg(broker.port());
-    Decoder filling(dir.path() + "/state");
-    ASSERT_EQ(filling.run({"--hex", "--quiet", "--mqtt", url, "--mqtt-queue", "20", hexFile(dir.path(), 50)}), 0);
+    Bench bench("lab/full"); // opened later: the broker is away while the queue fills
+    Decoder filling(bench.state());
+    ASSERT_EQ(filling.run({"--hex", "--quiet", "--mqtt", bench.url, "--mqtt-queue", "20", hexFile(bench.dir.path(), 50)}), 0);
     const QList<QByteArray> said = filling.err().split('\n');
     EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const QByteArray &l) { return l.contains("is full"); }), 1);
     EXPECT_TRUE(filling.lines().empty()) << "--quiet prints nothing";
 
-    ASSERT_TRUE(broker.start()) << broker.log().toStdString();
-    TestSubscriber subscriber(broker.port(), "lab/full/#", "watch-full");
-    ASSERT_TRUE(subscriber.subscribed(10s));
-    Decoder sending(dir.path() + "/state");
-    ASSERT_EQ(sending.run({"--hex", "--mqtt", url, "/dev/null"}), 0) << sending.err().toStdString();
-    const auto received = subscriber.waitFor(
+    ASSERT_TRUE(bench.open());
+    Decoder sending(bench.state());
+    ASSERT_EQ(sending.run({"--hex", "--mqtt", bench.url, "/dev/null"}), 0) << sending.err().toStdString();
+    const auto received = bench.subscriber->waitFor(
         [](const auto &r) { return on(r, "lab/full/reading").size() >= 20 && on(r, "lab/full/error").size() >= 2; }, 30s);
     const std::vector<QJsonObject> readings = on(received, "lab/full/reading");
     ASSERT_EQ(readings.size(), 20u);
