@@ -3,6 +3,7 @@
 #include "log/state_directory.h"
 
 #include <chrono>
+#include <csignal>
 
 namespace kx::mqtt {
 
@@ -21,6 +22,9 @@ std::variant<std::unique_ptr<MqttPublishing>, std::string> MqttPublishing::start
                                                                                const std::string &port,
                                                                                BrokerPublisher::Say say)
 {
+    // A broker that hangs up in the middle of a write is a lost connection to retry, not the end
+    // of the program (and a reader of standard output that goes away no longer stops the meter).
+    std::signal(SIGPIPE, SIG_IGN);
     auto settings = brokerSettings(options, port);
     if (auto *error = std::get_if<std::string>(&settings))
         return *error;
