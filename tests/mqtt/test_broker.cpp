@@ -3,7 +3,9 @@
 #include <QFile>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -73,6 +75,8 @@ TestBroker::~TestBroker() { stop(); }
 bool TestBroker::start()
 {
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that crashes takes its broker with it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start("mosquitto", {"-c", config_});
     return process_.waitForStarted(10'000) && portAnswers(port_, std::chrono::seconds(10));
 }
