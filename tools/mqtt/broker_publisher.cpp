@@ -231,12 +231,14 @@ void BrokerPublisher::lost(const BrokerFailure &failure)
 
 void BrokerPublisher::handOver()
 {
-    if (inFlight_.size() >= kInFlight)
+    // Most steps bring an acknowledgement and nothing new to send.
+    const std::int64_t newest = queue_.newestId();
+    if (inFlight_.size() >= kInFlight || newest <= handedUpTo_)
         return;
     const std::vector<QueuedMessage> batch = queue_.after(handedUpTo_, kInFlight - inFlight_.size());
     if (batch.empty())
         return;
-    const bool reachesNewest = batch.back().id == queue_.newestId();
+    const bool reachesNewest = batch.back().id == newest;
     const auto lastReading = std::find_if(batch.rbegin(), batch.rend(),
                                           [](const QueuedMessage &m) { return m.topic == Topic::Reading; });
     const std::string &prefix = settings_.url.prefix;
