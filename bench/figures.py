@@ -3,8 +3,8 @@
 
 usage: figures.py BINDIR
 
-The Google Benchmark programs are asked for JSON; bench_window_* and bench_noise_* print theirs with
---json. A figure
+The Google Benchmark programs are asked for JSON; bench_window_*, bench_noise_* and bench_mqtt print
+theirs with --json. A figure
 whose program is missing or failed shows as "-". The margin is how many times over the goal is met
 (goal / measured for an upper bound, measured / goal for a lower one): below 1 the goal is missed.
 """
@@ -92,6 +92,16 @@ ROWS = [
      ""),
     ("bench_window_40k", "reading_1m", "value", "A reading through LCD, gauge, grid, chart, 1 M records", "us",
      None, ""),
+    ("Publishing to MQTT: the five-digit decoder and a local mosquitto", None),
+    ("bench_mqtt", "acked_per_s", "value", "Readings published and acknowledged", "readings/s", 1000, ">"),
+    ("bench_mqtt", "cpu_2400", "value", "CPU, meter at the 2400 bit/s line rate, publishing", "% of a core", 1, "<"),
+    ("bench_mqtt", "cpu_2400_alone", "value", "CPU, meter at the 2400 bit/s line rate, no --mqtt", "% of a core", None,
+     ""),
+    ("bench_mqtt", "cpu_19200", "value", "CPU, meter at the 19200 bit/s line rate, publishing", "% of a core", None,
+     ""),
+    ("bench_mqtt", "outage_memory", "value", "Peak memory through a 10-minute outage at 2400 bit/s", "MB", None, ""),
+    ("bench_mqtt", "outage_queue", "value", "Queue on the disk after that outage", "MB", None, ""),
+    ("bench_mqtt", "bytes_per_reading", "value", "Queue on the disk a reading", "bytes", None, ""),
     ("Long run: a million frames through the pty into the 40k window", None),
     ("bench_window_40k", "long_frames_per_s", "value", "Frames a second (the driver's 2 KB every 50 ms)", "frames/s",
      None, ""),
@@ -112,7 +122,7 @@ def run(bindir, program):
     path = os.path.join(bindir, program)
     if not os.access(path, os.X_OK):
         return None
-    if program.startswith(("bench_window", "bench_noise")):
+    if program.startswith(("bench_window", "bench_noise", "bench_mqtt")):
         command = [path, "--json"] + ARGUMENTS.get(program, [])
     else:
         command = [path, "--benchmark_format=json"]

@@ -1,6 +1,7 @@
 #include "log/recovery_file.h"
 
 #include "log/log_fields.h"
+#include "log/state_directory.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -121,11 +122,7 @@ Status describe(const QString &path, EndedRun &run, bool &unsaved, bool &started
 
 QString RecoveryFile::directory()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory rules ignore a relative path.
-    if (!QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/kx52b");
+    return stateDirectory();
 }
 
 Status RecoveryFile::create(std::shared_ptr<RecoveryFile> &made)

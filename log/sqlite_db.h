@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -67,6 +68,8 @@ public:
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bind(int index, const QString &value);
+    // Text that is UTF-8 already, bound without a round trip through QString.
+    void bindUtf8(int index, std::string_view value);
 
     // Advances to the next row: true while a row is there; a failure ends the rows and is kept in
     // `status()`.
@@ -79,6 +82,7 @@ public:
     std::int64_t integer(int column) const;
     double real(int column) const;
     QString text(int column) const;
+    std::string utf8(int column) const;
     // What the column holds, without converting it.
     enum class Kind { Integer = 1, Real, Text, Blob, Null };
     Kind kind(int column) const;

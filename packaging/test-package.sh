@@ -18,7 +18,7 @@ fi
 
 # Linked libraries come from dpkg-shlibdeps; what is loaded at run time is named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6charts6 libqt6printsupport6 libsqlite3-0 libpcap0.8 libudev1 fonts-liberation2; do
+for needed in libqt6widgets6 libqt6charts6 libqt6printsupport6 libsqlite3-0 libpcap0.8 libmosquitto1 libudev1 fonts-liberation2; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
 

@@ -4,12 +4,13 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config python3
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev libgl-dev
-  libsqlite3-dev libudev-dev libpcap-dev
+  libsqlite3-dev libudev-dev libpcap-dev libmosquitto-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick poppler-utils fonts-liberation2 fonts-dejavu-core
   dbus-daemon at-spi2-core python3-pyatspi
   dpkg-dev file desktop-file-utils libxml2-utils man-db tshark
+  mosquitto mosquitto-clients openssl
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <ostream>
 
 namespace kx::tools {
 
-DecodeSession::DecodeSession(const DecodeOptions &options, std::ostream &out)
-    : out_(out), meter_(window_, options.flags), started_(meter::startProfile(meter_))
+DecodeSession::DecodeSession(const DecodeOptions &options, LineSink sink)
+    : sink_(std::move(sink)), meter_(window_, options.flags), started_(meter::startProfile(meter_))
 {
     window_.MinText = started_.limitTexts.MinText;
     window_.MaxText = started_.limitTexts.MaxText;
@@ -21,9 +20,9 @@ DecodeSession::DecodeSession(const DecodeOptions &options, std::ostream &out)
 }
 
 std::variant<std::unique_ptr<DecodeSession>, std::string> DecodeSession::create(const DecodeOptions &options,
-                                                                               std::ostream &out)
+                                                                               LineSink sink)
 {
-    std::unique_ptr<DecodeSession> session(new DecodeSession(options, out));
+    std::unique_ptr<DecodeSession> session(new DecodeSession(options, std::move(sink)));
     if (!session->started_.receiver)
         return std::string("these profile flags bind no frame receiver");
     const struct {
@@ -80,7 +79,7 @@ void DecodeSession::frameStarted()
 
 void DecodeSession::print(const meter::Failure &error)
 {
-    out_ << jsonLine(*pending_, meter_, window_, error) << '\n';
+    sink_(jsonLine(*pending_, meter_, window_, error), error.has_value());
     pending_.reset();
 }
 

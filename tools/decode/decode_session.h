@@ -7,7 +7,7 @@
 #include "tools/decode/options.h"
 
 #include <cstdint>
-#include <iosfwd>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,14 +16,17 @@
 
 namespace kx::tools {
 
-// The build's data path on a headless window, printing one JSON line per decoder run. Whatever
+// The build's data path on a headless window, giving one JSON line per decoder run. Whatever
 // delivers the bytes (a file, a serial port) hands them over block by block with feed(); the USB
 // adapter's reports go one by one to feedUsbReport().
 class DecodeSession {
 public:
+    // Takes each line, and whether the run failed (its "error" is set).
+    using LineSink = std::function<void(const std::string &json, bool failed)>;
+
     // The session, or the message why the options cannot make one (no receiver, a bad limit).
     static std::variant<std::unique_ptr<DecodeSession>, std::string> create(const DecodeOptions &options,
-                                                                           std::ostream &out);
+                                                                           LineSink sink);
 
     // One block as the serial driver would deliver it.
     void feed(const std::uint8_t *data, std::int32_t size);
@@ -32,11 +35,11 @@ public:
     void feedUsbReport(std::span<const std::uint8_t> report);
 
 private:
-    DecodeSession(const DecodeOptions &options, std::ostream &out);
+    DecodeSession(const DecodeOptions &options, LineSink sink);
     void frameStarted();
     void print(const meter::Failure &error);
 
-    std::ostream &out_;
+    LineSink sink_;
     meter::HeadlessWindow window_;
     meter::Meter meter_;
     meter::StartedProfile started_;

@@ -5,7 +5,7 @@
 namespace kx::tools {
 
 const char *const kDecodeUsage =
-    "usage: %s [--hex] [--flags NAME[,NAME...]] [--setmax TEXT] [--setmin TEXT] [FILE]\n"
+    "usage: %s [--hex] [--flags NAME[,NAME...]] [--setmax TEXT] [--setmin TEXT] [--quiet] [FILE]\n"
     "       %s --usb FILE [--device BUS.DEV] [--flags ...] [--setmax TEXT] [--setmin TEXT]\n"
     "Decodes meter bytes from FILE (or standard input) with this build's data path and prints one\n"
     "JSON object per decoded frame.\n"
@@ -49,6 +49,8 @@ std::variant<DecodeOptions, std::string> parseDecodeOptions(int argc, char **arg
             options.help = true;
         } else if (arg == "--hex") {
             options.hex = true;
+        } else if (arg == "--quiet") {
+            options.quiet = true;
         } else if (arg == "--usb" || arg == "--device") {
             const std::optional<std::string> text = value();
             if (!text)

@@ -19,6 +19,8 @@ struct DecodeOptions {
     // --usb: INPUT holds the adapter's reports (text or a usbmon capture), of DEVICE in a capture.
     bool usb = false;
     std::optional<UsbDeviceAddress> device;
+    // --quiet: no JSON lines on standard output (they still go to a broker).
+    bool quiet = false;
     bool help = false;
 };
 

@@ -3,7 +3,6 @@
 #include "link/port_session.h"
 #include "meter/integer_text.h"
 
-#include <streambuf>
 #include <string_view>
 
 namespace kx::tools {
@@ -12,28 +11,6 @@ const char *const kPortUsage =
     "With --port NAME [--frames N] [--seconds S] it reads the meter live from serial port NAME\n"
     "(COM1 to COM4, see KX52B_COM1..KX52B_COM4, or a device path) at the build's speed, until N\n"
     "frames are printed or S seconds have passed.\n";
-
-// Passes characters on until `lines` newlines went through, then swallows the rest.
-class PortInput::LineLimit : public std::streambuf {
-public:
-    LineLimit(std::streambuf *target, int lines) : target_(target), left_(lines) {}
-    bool full() const { return left_ == 0; }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()) || full())
-            return traits_type::not_eof(c);
-        if (traits_type::to_char_type(c) == '\n')
-            --left_;
-        return target_->sputc(traits_type::to_char_type(c));
-    }
-    int sync() override { return target_->pubsync(); }
-
-private:
-    std::streambuf *target_;
-    int left_;
-};
 
 std::variant<PortOptions, std::string> takePortOptions(int &argc, char **argv)
 {
@@ -70,19 +47,7 @@ std::variant<PortOptions, std::string> takePortOptions(int &argc, char **argv)
     return options;
 }
 
-PortInput::PortInput(const PortOptions &options, std::ostream &out) : options_(options), direct_(out)
-{
-    if (options_.frames > 0) {
-        limit_ = std::make_unique<LineLimit>(out.rdbuf(), options_.frames);
-        limited_ = std::make_unique<std::ostream>(limit_.get());
-    }
-}
-
-PortInput::~PortInput() = default;
-
-std::ostream &PortInput::out() { return limited_ ? *limited_ : direct_; }
-
-std::optional<std::string> PortInput::run(DecodeSession &session, meter::ProfileFlags flags)
+std::optional<std::string> PortInput::run(DecodeSession &session, meter::ProfileFlags flags, LineOutput &output)
 {
     link::PortSession port;
     port.portName = options_.port;
@@ -90,9 +55,9 @@ std::optional<std::string> PortInput::run(DecodeSession &session, meter::Profile
                                                           : link::TComPortBaudRate::br2400;
     port.receiver = [&](link::TSerialPortDriver *, const char *data, std::int32_t size) {
         session.feed(reinterpret_cast<const std::uint8_t *>(data), size);
-        out().flush();
+        output.flush();
     };
-    port.finished = [this] { return limit_ && limit_->full(); };
+    port.finished = [&] { return output.full(); };
     port.seconds = options_.seconds;
     return link::runPortSession(port);
 }

@@ -2,10 +2,9 @@
 
 #include "meter/profile.h"
 #include "tools/decode/decode_session.h"
+#include "tools/decode/line_output.h"
 
-#include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <variant>
 
@@ -25,26 +24,21 @@ struct PortOptions {
 // what is wrong with them.
 std::variant<PortOptions, std::string> takePortOptions(int &argc, char **argv);
 
-// Reads the port for a decode session. out() is where the session prints: the given stream, cut
-// off after --frames lines so that a block holding several frames cannot print more.
+// Reads the port for a decode session, until its lines are full (--frames), its time is up
+// (--seconds) or the port goes away.
 class PortInput {
 public:
-    PortInput(const PortOptions &options, std::ostream &out);
-    ~PortInput();
+    explicit PortInput(const PortOptions &options) : options_(options) {}
 
     bool wanted() const { return !options_.port.empty(); }
-    std::ostream &out();
+    const std::string &port() const { return options_.port; }
 
     // Reads through the serial driver at the profile's speed, each block into the session as the
     // window's receiver would get it, until the run ends. The message says why it failed.
-    std::optional<std::string> run(DecodeSession &session, meter::ProfileFlags flags);
+    std::optional<std::string> run(DecodeSession &session, meter::ProfileFlags flags, LineOutput &output);
 
 private:
-    class LineLimit;
     PortOptions options_;
-    std::ostream &direct_;
-    std::unique_ptr<LineLimit> limit_;
-    std::unique_ptr<std::ostream> limited_;
 };
 
 } // namespace kx::tools
