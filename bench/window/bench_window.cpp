@@ -11,7 +11,7 @@
 //     memory growth and latency.
 // "--json" prints the figures as JSON for the table of figures; an argument naming one part
 // ("streams", "silent", "latency", "reading", "long") runs that part alone, for a profiler;
-// "--seconds N" measures each stream for N seconds (20).
+// "--seconds N" measures each stream for N seconds (20); "--stream KEY" measures that stream alone.
 
 #include "app/main_window.h"
 #include "bench/window/meter_streams.h"
@@ -247,9 +247,12 @@ int main(int argc, char **argv)
                 "ms");
 
     if (runs("streams")) {
-        const qsizetype at = arguments.indexOf(QStringLiteral("--seconds"));
-        const int seconds = at >= 0 && at + 1 < arguments.size() ? arguments[at + 1].toInt() : 20;
-        kx::bench::meterStreamFigures(figures, window, std::max(seconds, 1));
+        const auto option = [&arguments](const char *name) {
+            const qsizetype at = arguments.indexOf(QLatin1String(name));
+            return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+        };
+        const int seconds = option("--seconds").isEmpty() ? 20 : option("--seconds").toInt();
+        kx::bench::meterStreamFigures(figures, window, std::max(seconds, 1), option("--stream"));
         qputenv("KX52B_COM1", QByteArray::fromStdString(meter.slavePath()));
     }
     if (!window.COMM2().Connect()) {

@@ -128,10 +128,11 @@ void measure(Figures &figures, app::TFCOMM &window, const Stream &stream, int se
 
 } // namespace
 
-void meterStreamFigures(Figures &figures, app::TFCOMM &window, int seconds)
+void meterStreamFigures(Figures &figures, app::TFCOMM &window, int seconds, const QString &only)
 {
     for (const Stream &stream : kStreams)
-        measure(figures, window, stream, seconds);
+        if (only.isEmpty() || only == QLatin1String(stream.key))
+            measure(figures, window, stream, seconds);
     qunsetenv("KX52B_COM1");
 }
 

@@ -2,6 +2,8 @@
 
 #include "bench/window/window_figures.h"
 
+#include <QString>
+
 namespace kx::app {
 class TFCOMM;
 }
@@ -13,6 +15,7 @@ namespace kx::bench {
 // the same run: the CPU of each from /proc as a share of a core, the window's share as a multiple
 // of the decoder's, and the paint events a frame, in all and for each part of the window. The
 // window shows its figures the way a desktop does only on a real display (QT_QPA_PLATFORM=xcb).
-void meterStreamFigures(Figures &figures, app::TFCOMM &window, int seconds);
+// ONLY names one stream to measure alone (for a profiler); empty: all of them.
+void meterStreamFigures(Figures &figures, app::TFCOMM &window, int seconds, const QString &only = {});
 
 } // namespace kx::bench
