@@ -23,9 +23,9 @@ AnalogGauge::AnalogGauge(std::function<GaugeInputs()> inputs, QWidget *parent)
     : BevelPanel(kGaugeWhite, true, parent)
     , m_inputs(std::move(inputs))
     , m_face(new GaugeFace(this))
-    , m_oltext(new QLabel(QStringLiteral("OL !!"), this))
-    , m_conOk(new LinkIcon(true, this))
-    , m_conOkN(new LinkIcon(false, this))
+    , m_oltext(new QLabel(QStringLiteral("OL !!"), m_face))
+    , m_conOk(new LinkIcon(true, m_face))
+    , m_conOkN(new LinkIcon(false, m_face))
 {
     setObjectName(QStringLiteral("KD"));
     setAccessibleName(QStringLiteral("Gauge"));
@@ -34,8 +34,6 @@ AnalogGauge::AnalogGauge(std::function<GaugeInputs()> inputs, QWidget *parent)
     m_conOk->setAccessibleName(QStringLiteral("Meter link: frames arriving"));
     m_conOkN->setObjectName(QStringLiteral("CONokN"));
     m_conOkN->setAccessibleName(QStringLiteral("Meter link: no frames"));
-    for (LinkIcon *icon : {m_conOk, m_conOkN})
-        icon->setGeometry(kLinkIconPlace);
     showCONokN();
 
     m_oltext->setObjectName(QStringLiteral("oltext"));
@@ -105,11 +103,16 @@ void AnalogGauge::resizeEvent(QResizeEvent *event)
     placeChildren();
 }
 
+// The icons and the banner lie on the face, so that a needle moving under them repaints the face
+// alone; their places are the panel's.
 void AnalogGauge::placeChildren()
 {
     const int inset = bevelWidth();
     m_face->setGeometry(rect().adjusted(inset, inset, -inset, -inset));
-    m_oltext->move((width() - kOltextSize.width()) / 2, (height() - kOltextSize.height()) / 2);
+    const QPoint toFace = -m_face->pos();
+    for (LinkIcon *icon : {m_conOk, m_conOkN})
+        icon->setGeometry(kLinkIconPlace.translated(toFace));
+    m_oltext->move(QPoint((width() - kOltextSize.width()) / 2, (height() - kOltextSize.height()) / 2) + toFace);
 }
 
 } // namespace kx::display

@@ -24,7 +24,8 @@ LcdElementView::LcdElementView(const LcdElementRow &row, const LcdPlace &place, 
 void LcdElementView::setGlyph(char glyph)
 {
     m_glyph = glyph;
-    update();
+    // Drawn with the panel under it: the panel covers itself whole, so nothing else is drawn.
+    parentWidget()->update(geometry());
 }
 
 QSize LcdElementView::sizeForCaption() const

@@ -1,6 +1,7 @@
 #include "display/analog_gauge.h"
 #include "display/gauge_scale.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -24,8 +25,9 @@ struct GaugeFixture : ::testing::Test {
     // Whether any pixel of row y between x0 and x1 has the colour.
     bool rowHas(int y, int x0, int x1, QRgb colour) const
     {
+        const QImage face = gauge.surface();
         for (int x = x0; x <= x1; ++x)
-            if (gauge.surface().pixel(x, y) == colour)
+            if (face.pixel(x, y) == colour)
                 return true;
         return false;
     }
@@ -76,17 +78,34 @@ TEST_F(GaugeFixture, ScaleShowsDotsBeyondAnActiveLimitInRed)
     EXPECT_EQ(dotAt(300), kBlack);
 }
 
-TEST_F(GaugeFixture, SurfaceKeepsItsFirstSizeWhileTheScaleFollowsThePanel)
+TEST_F(GaugeFixture, ANeedleMovingAwayLeavesTheScaleWhole)
+{
+    gauge.KDsetup(1);
+    gauge.KDrun(0);
+    const QImage scaleWithNeedleLeft = gauge.surface();
+    gauge.KDrun(400);
+    EXPECT_NE(gauge.surface(), scaleWithNeedleLeft) << "the control: the needle shows";
+    gauge.KDrun(0);
+    EXPECT_EQ(gauge.surface(), scaleWithNeedleLeft) << "the marks and dots the needle crossed are back";
+}
+
+TEST_F(GaugeFixture, ScaleIsDrawnAtThePanelsSizeAndStretchedUntilDrawnAgain)
 {
     EXPECT_TRUE(gauge.surface().isNull());
     gauge.KDsetup(1);
     EXPECT_EQ(gauge.surface().size(), QSize(367, 139));
 
-    // 401 wide: W = 361, so the top of the arc moves to x = 200.
+    // 401 wide: W = 361, so the top of the arc moves to x = 200. Until the scale is drawn again,
+    // the face shows the old one stretched, and the needle with it.
+    gauge.show();
     gauge.resize(401, 143);
+    QCoreApplication::processEvents();
+    gauge.KDrun(400);
+    EXPECT_EQ(gauge.surface().size(), QSize(397, 139));
+    EXPECT_TRUE(rowHas(80, 214, 218, kBlack));
     gauge.KDsetup(1);
     gauge.KDrun(400);
-    EXPECT_EQ(gauge.surface().size(), QSize(367, 139));
+    EXPECT_EQ(gauge.surface().size(), QSize(397, 139));
     EXPECT_TRUE(rowHas(80, 199, 201, kBlack));
     EXPECT_FALSE(rowHas(80, 183, 188, kBlack));
 }
@@ -97,9 +116,10 @@ TEST_F(GaugeFixture, LinkIconsAndAlarmBanner)
     auto *conOkN = gauge.findChild<QWidget *>("CONokN");
     auto *oltext = gauge.findChild<QLabel *>("oltext");
     ASSERT_TRUE(conOk && conOkN && oltext && gauge.findChild<QWidget *>("KD1"));
+    const auto onPanel = [this](const QWidget *child) { return QRect(child->mapTo(&gauge, QPoint()), child->size()); };
     EXPECT_TRUE(conOk->isHidden());
     EXPECT_FALSE(conOkN->isHidden());
-    EXPECT_EQ(conOk->geometry(), QRect(5, 5, 25, 24));
+    EXPECT_EQ(onPanel(conOk), QRect(5, 5, 25, 24));
     gauge.showCONok();
     EXPECT_FALSE(conOk->isHidden());
     EXPECT_TRUE(conOkN->isHidden());
@@ -109,7 +129,7 @@ TEST_F(GaugeFixture, LinkIconsAndAlarmBanner)
     EXPECT_TRUE(oltext->isHidden());
     EXPECT_EQ(oltext->text(), "OL !!");
     gauge.show();  // a hidden panel places its children once shown
-    EXPECT_EQ(oltext->geometry().center(), QRect(0, 0, 371, 143).center());
+    EXPECT_EQ(onPanel(oltext).center(), QRect(0, 0, 371, 143).center());
     gauge.setOltextVisible(true);
     EXPECT_FALSE(oltext->isHidden());
 }
