@@ -35,7 +35,8 @@ public:
     void showCONok();
     void showCONokN();
 
-    // What the drawing surface shows, scale and needle; null until the gauge first draws.
+    // What the drawing surface shows, scale and needle, in the screen's pixels; null until the
+    // gauge first draws.
     QImage surface() const;
     GaugePoint NeedleTip() const { return m_needle.tip; }
     GaugePoint NeedleBase() const { return m_needle.base; }

@@ -17,9 +17,40 @@ constexpr int kNeedleMargin = 3;
 constexpr int kStripHeight = 16;
 const QColor kGaugeWhite(255, 255, 255);
 
-QPoint toQPoint(GaugePoint p)
+QPointF toPoint(GaugePoint p)
 {
-    return {p.x, p.y};
+    return {qreal(p.x), qreal(p.y)};
+}
+
+// The part of LINE inside BOUNDS (Liang-Barsky), or a null line when it misses them.
+QLineF clippedTo(const QLineF &line, const QRectF &bounds)
+{
+    qreal enter = 0;
+    qreal leave = 1;
+    const qreal dx = line.dx();
+    const qreal dy = line.dy();
+    const struct {
+        qreal p;
+        qreal q;
+    } edges[] = {{-dx, line.x1() - bounds.left()},
+                 {dx, bounds.right() - line.x1()},
+                 {-dy, line.y1() - bounds.top()},
+                 {dy, bounds.bottom() - line.y1()}};
+    for (const auto &edge : edges) {
+        if (edge.p == 0) {
+            if (edge.q < 0)
+                return {};
+            continue;
+        }
+        const qreal t = edge.q / edge.p;
+        if (edge.p < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return {};
+    return {line.pointAt(enter), line.pointAt(leave)};
 }
 
 } // namespace
@@ -100,7 +131,7 @@ QRegion GaugeFace::needleRegion(const Needle &needle) const
     return region;
 }
 
-void GaugeFace::paintFace(QPainter &painter, const QRegion &region) const
+void GaugeFace::paintFace(QPainter &painter, const QRegion &region)
 {
     if (m_scale.isNull()) {
         painter.fillRect(region.boundingRect(), kGaugeWhite);
@@ -113,8 +144,18 @@ void GaugeFace::paintFace(QPainter &painter, const QRegion &region) const
             painter.drawPixmap(r, m_scale, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     }
     if (m_needleShown) {
-        painter.setPen(QPen(Qt::black, kNeedleWidth, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(toQPoint(m_needle.tip), toQPoint(m_needle.base));
+        // Only the part on the face is stroked, not the way down to the base far below it. On a
+        // screen of more pixels than points the pen is wide, and stroked without antialiasing it
+        // leaves a notch where a nearly upright needle steps a pixel aside.
+        const QSizeF surface = stretched() ? QSizeF(m_scaleSize) : QSizeF(size());
+        const QLineF needle = clippedTo(QLineF(toPoint(m_needle.tip), toPoint(m_needle.base)),
+                                        QRectF(QPointF(), surface).adjusted(-kNeedleMargin, -kNeedleMargin,
+                                                                            kNeedleMargin, kNeedleMargin));
+        if (!needle.isNull()) {
+            painter.setRenderHint(QPainter::Antialiasing, painter.device()->devicePixelRatioF() > 1);
+            painter.setPen(QPen(Qt::black, kNeedleWidth, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(needle);
+        }
     }
 }
 
@@ -127,13 +168,13 @@ void GaugeFace::paintEvent(QPaintEvent *event)
     paintFace(painter, event->region());
 }
 
-QImage GaugeFace::picture() const
+QImage GaugeFace::picture()
 {
     if (m_scale.isNull() && !m_needleShown)
         return {};
-    QImage image(size(), QImage::Format_RGB32);
-    QPainter painter(&image);
-    paintFace(painter, rect());
+    QImage image(size() * devicePixelRatioF(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatioF());
+    render(&image);
     return image;
 }
 

@@ -22,8 +22,8 @@ public:
     void showNeedle(const Needle &needle);
     void hideNeedle();
 
-    // What the face shows, one image pixel a surface pixel; null until a scale or needle is shown.
-    QImage picture() const;
+    // What the face shows, in the screen's pixels; null until a scale or needle is shown.
+    QImage picture();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,7 +32,7 @@ private:
     bool stretched() const;
     // The face's pixels a needle covers.
     QRegion needleRegion(const Needle &needle) const;
-    void paintFace(QPainter &painter, const QRegion &region) const;
+    void paintFace(QPainter &painter, const QRegion &region);
 
     GaugeScalePictures m_pictures;
     ScalePlan m_plan;

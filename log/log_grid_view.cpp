@@ -1,5 +1,7 @@
 #include "log/log_grid_view.h"
 
+#include "log/log_grid_cell_pictures.h"
+
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QCoreApplication>
@@ -75,6 +77,7 @@ LogGridView::LogGridView(LogGridRows *rows, const GridWidths &widths, QWidget *p
     : QTableView(parent)
 {
     setModel(rows);
+    setItemDelegate(new LogGridCellPictures(this));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

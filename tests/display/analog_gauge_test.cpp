@@ -3,7 +3,10 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineF>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -87,6 +90,33 @@ TEST_F(GaugeFixture, ANeedleMovingAwayLeavesTheScaleWhole)
     EXPECT_NE(gauge.surface(), scaleWithNeedleLeft) << "the control: the needle shows";
     gauge.KDrun(0);
     EXPECT_EQ(gauge.surface(), scaleWithNeedleLeft) << "the marks and dots the needle crossed are back";
+}
+
+TEST_F(GaugeFixture, TheNeedleIsWholeFromItsTipToTheEdge)
+{
+    gauge.show();
+    gauge.KDsetup(1);
+    for (const int position : {400, 380, 300}) {
+        gauge.KDrun(position);
+        // The panel as painted, the face 2 points in from its edges, in the screen's pixels.
+        const QImage panel = gauge.grab().toImage();
+        const qreal ratio = panel.devicePixelRatio();
+        ASSERT_EQ(panel.size(), QSize(371, 143) * ratio);
+        const QPointF face(2, 2);
+        const QLineF line((QPointF(gauge.NeedleTip().x, gauge.NeedleTip().y) + face) * ratio,
+                          (QPointF(gauge.NeedleBase().x, gauge.NeedleBase().y) + face) * ratio);
+        // Every pixel row from the tip down to the bevel holds the needle, within a few pixels of
+        // its line.
+        int rowsWithout = 0;
+        for (int y = int(line.y1() + 2 * ratio); y < int((143 - 2) * ratio); ++y) {
+            const int x = int(line.x1() + (y - line.y1()) * line.dx() / line.dy());
+            bool dark = false;
+            for (int dx = -4; dx <= 4 && !dark; ++dx)
+                dark = qGray(panel.pixel(std::clamp(x + dx, 0, panel.width() - 1), y)) < 64;
+            rowsWithout += !dark;
+        }
+        EXPECT_EQ(rowsWithout, 0) << "needle at " << position << ", " << ratio << " pixels a point";
+    }
 }
 
 TEST_F(GaugeFixture, ScaleIsDrawnAtThePanelsSizeAndStretchedUntilDrawnAgain)

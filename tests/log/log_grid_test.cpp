@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -97,6 +98,27 @@ TEST_F(LogGridTest, FollowsTheNewestRecordInOneMovePerRefresh)
     };
     EXPECT_NE(section(sight - 1), section(sight - 2));
     EXPECT_EQ(section(sight - 2), section(sight - 3));
+}
+
+TEST_F(LogGridTest, CellsDrawnOnceLookAsTheStyleDrawsThem)
+{
+    showGrid();
+    appendRecords(20);
+    settle();
+    QWidget *rows = view().viewport();
+    const auto picture = [rows] { return rows->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage fromPictures = picture();
+    const QImage again = picture();
+    QAbstractItemDelegate *pictures = view().itemDelegate();
+    QStyledItemDelegate styled;
+    view().setItemDelegate(&styled);
+    EXPECT_EQ(fromPictures, picture());
+    EXPECT_EQ(again, fromPictures);
+    view().setItemDelegate(pictures);
+
+    appendRecords(1, 21);
+    settle();
+    EXPECT_NE(picture(), fromPictures) << "the control: the rows show other records";
 }
 
 TEST_F(LogGridTest, FollowingMovesTheRowsOnScreenAndDrawsOnlyTheNewOnes)
