@@ -65,11 +65,11 @@ GaugeFace::GaugeFace(QWidget *parent)
 
 void GaugeFace::showScale(const ScalePlan &plan)
 {
+    // The pictures are kept by plan and size: the same picture is the same scale, shown already.
     const QPixmap picture = m_pictures.picture(plan, size(), devicePixelRatioF());
-    const bool sameSize = m_scaleSize == size();
     m_plan = plan;
     m_scaleSize = size();
-    if (picture.cacheKey() == m_scale.cacheKey() && sameSize)
+    if (picture.cacheKey() == m_scale.cacheKey())
         return;
     m_scale = picture;
     update();
