@@ -12,6 +12,9 @@ FrameFailureLine::FrameFailureLine(QWidget *parent)
     setObjectName(QStringLiteral("FrameFailures"));
     setAccessibleName(QStringLiteral("Frames not decoded"));
     setTextFormat(Qt::PlainText);
+    // The count changes with every frame not decoded: the line fills its own background, so
+    // nothing behind it is drawn again.
+    setAutoFillBackground(true);
     hide();
 }
 

@@ -45,12 +45,15 @@ void TFCOMM::showDecodedFrames()
     m_Panel1->render(m_meter.lcd);
     if (m_barPosition) {
         QProgressBar *bar = m_controls.PBar2;
+        const int position = std::clamp(*std::exchange(m_barPosition, std::nullopt), bar->minimum(), bar->maximum());
         // The bar would repaint itself, and with it everything else waiting, the moment its value
-        // changes; it is drawn with the rest of the window instead.
-        bar->setUpdatesEnabled(false);
-        bar->setValue(std::clamp(*std::exchange(m_barPosition, std::nullopt), bar->minimum(), bar->maximum()));
-        bar->setUpdatesEnabled(true);
-        bar->update();
+        // changes; it is drawn with the rest of the window instead (enabling updates asks for it),
+        // and only when it moves.
+        if (position != bar->value()) {
+            bar->setUpdatesEnabled(false);
+            bar->setValue(position);
+            bar->setUpdatesEnabled(true);
+        }
     }
 }
 

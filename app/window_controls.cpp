@@ -3,6 +3,7 @@
 #include "app/toolbar_icons.h"
 #include "app/window_layout.h"
 #include "app/window_look.h"
+#include "display/reading_bar.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -84,7 +85,7 @@ WindowControls createWindowControls(QWidget *client, const WindowLayout &layout)
     arialLook(c.USBtxt, 10, false, true);
     c.USBtxt->setVisible(layout.usbTextShown);
 
-    c.PBar2 = make<QProgressBar>(client, "PBar2", QStringLiteral("Bar"));
+    c.PBar2 = make<display::ReadingBar>(client, "PBar2", QStringLiteral("Bar"));
     c.PBar2->setRange(0, layout.barMaximum);
     c.PBar2->setValue(layout.barStart);
     c.PBar2->setTextVisible(false);

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Runs every benchmark program of a build and prints one table of figures, each beside its goal.
 
-usage: figures.py BINDIR
+usage: figures.py BINDIR [PROGRAM...]
 
 The Google Benchmark programs are asked for JSON; bench_window_*, bench_noise_* and bench_mqtt print
-theirs with --json. A figure
-whose program is missing or failed shows as "-". The margin is how many times over the goal is met
+theirs with --json. The windows are drawn on the X11 platform of a virtual screen (xvfb-run). Naming
+programs runs those alone. A figure whose program is missing, failed or was not run shows as "-".
+The margin is how many times over the goal is met
 (goal / measured for an upper bound, measured / goal for a lower one): below 1 the goal is missed.
 """
 import json
 import os
 import platform
 import re
+import shutil
 import subprocess
 import sys
 
@@ -51,7 +53,11 @@ ROWS = [
      "USB reports handed to the window, full speed", "reports/s", 100, ">"),
     ("Display", None),
     ("bench_display", "BM_LcdRender_ChangedDigit", "time", "LCD shows a changed digit", "us", None, ""),
-    ("bench_display", "BM_GaugeKDrun", "time", "Gauge needle moved", "us", None, ""),
+    ("bench_display", "BM_LcdRenderAndRepaint_ChangedDigit", "time", "LCD shows a changed digit, with its repaint",
+     "us", None, ""),
+    ("bench_display", "BM_GaugeKDrunAndRepaint", "time", "Gauge needle moved, with its repaint", "us", None, ""),
+    ("bench_display", "BM_GaugeKDsetup_FrequencyModeSwitch", "time",
+     "Gauge scale switched in or out of frequency mode, with its repaint", "us", None, ""),
     ("Reading log", None),
     ("bench_reading_log", "BM_AppendReading/records:0/turn:0", "time", "Log a reading, empty log", "us", 20, "<"),
     ("bench_reading_log", "BM_AppendReading/records:1000000/turn:0", "time", "Log a reading, 1 M records", "us", 20,
@@ -80,17 +86,16 @@ ROWS = [
     ("Main window", None),
     ("bench_window_40k", "start", "value", "Start to a shown window (40k)", "ms", 300, "<"),
     ("bench_window_4k", "start", "value", "Start to a shown window (4k)", "ms", 300, "<"),
-    ("bench_window_40k", "cpu_19200", "value", "CPU, meter streaming at the 19200-baud line rate (40k)",
-     "% of a core", 2, "<"),
-    ("bench_window_4k", "cpu_19200", "value", "CPU, meter streaming at the 19200-baud line rate (4k)",
-     "% of a core", 2, "<"),
-    ("bench_window_40k", "cpu_own_pace", "value", "CPU, meter at 2 frames/s (40k)", "% of a core", None, ""),
     ("bench_window_40k", "cpu_silent", "value", "CPU, port open, meter silent (40k)", "% of a core", None, ""),
     ("bench_window_40k", "latency_median", "value", "Last byte to the LCD model, median", "ms", None, ""),
     ("bench_window_40k", "latency_p99", "value", "Last byte to the LCD model, 99th percentile", "ms", None, ""),
     ("bench_window_40k", "reading_0", "value", "A reading through LCD, gauge, grid, chart, 0 records", "us", None,
      ""),
     ("bench_window_40k", "reading_1m", "value", "A reading through LCD, gauge, grid, chart, 1 M records", "us",
+     None, ""),
+    ("bench_window_4k", "reading_0", "value", "A reading through LCD, gauge, grid, chart, 0 records (4k)", "us",
+     None, ""),
+    ("bench_window_4k", "reading_1m", "value", "A reading through LCD, gauge, grid, chart, 1 M records (4k)", "us",
      None, ""),
     ("Publishing to MQTT: the five-digit decoder and a local mosquitto", None),
     ("bench_mqtt", "acked_per_s", "value", "Readings published and acknowledged", "readings/s", 1000, ">"),
@@ -112,8 +117,40 @@ ROWS = [
     ("bench_window_40k", "long_latency_p99", "value", "Last byte to the LCD model, 99th percentile", "ms", None, ""),
 ]
 
+# The window reading the simulator's meter streams on the X11 platform, beside the headless decoder
+# on the same stream in the same run: (program, stream key, stream, goal for the window's CPU in %
+# of a core).
+STREAMS = [
+    ("bench_window_4k", "real_own_pace", "4k, a meter's frames at its own pace (2.5 frames/s)", 0.3),
+    ("bench_window_4k", "real_line_rate", "4k, the same frames at the line rate (17 frames/s)", 1),
+    ("bench_window_4k", "varying", "4k, varying readings (functions, ranges, units) at 17 frames/s", 1.5),
+    ("bench_window_40k", "varying", "40k, varying readings at the line rate (22 frames/s)", 1.5),
+    ("bench_window_40k", "fast", "40k, varying readings at 19200 bit/s (170 frames/s)", 2),
+]
+# The window's CPU as a multiple of the decoder's, at most.
+DECODER_RATIO_GOAL = 2
+STREAM_ROWS = [("Reading a meter on the X11 platform (Xvfb), beside the headless decoder on the same stream", None)]
+for _program, _key, _stream, _goal in STREAMS:
+    STREAM_ROWS += [
+        (_program, f"{_key}_cpu", "value", f"{_stream}: window", "% of a core", _goal, "<"),
+        (_program, f"{_key}_decoder_cpu", "value", f"{_stream}: headless decoder", "% of a core", None, ""),
+        (_program, f"{_key}_ratio", "value", f"{_stream}: window / decoder", "x", DECODER_RATIO_GOAL, "<"),
+        (_program, f"{_key}_paints", "value", f"{_stream}: paint events a frame", "", None, ""),
+    ]
+_window = next(i for i, row in enumerate(ROWS) if row[0] == "Main window")
+ROWS[_window:_window] = STREAM_ROWS
+
+# The paint events a frame of each part of the window, one column a stream.
+PAINT_PARTS = [("lcd", "LCD"), ("gauge", "Gauge"), ("backdrop", "Gauge backdrop (4k)"), ("bar", "Bar"),
+               ("chart", "Chart"), ("grid", "Log grid"), ("limits", "Limits, MIN/MAX"),
+               ("failures", "Frames not decoded"), ("elsewhere", "Elsewhere")]
+
 # Extra arguments per program: the four-digit window skips the long run, which the five-digit one shows.
-ARGUMENTS = {"bench_window_4k": ["start", "cpu", "latency", "reading"]}
+ARGUMENTS = {"bench_window_4k": ["start", "streams", "silent", "latency", "reading"]}
+
+# The windows draw on the X11 platform of a virtual screen, as a desktop draws them; offscreen when
+# there is no Xvfb.
+X11 = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"]
 
 TIME_SCALE = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}  # to microseconds
 
@@ -122,12 +159,16 @@ def run(bindir, program):
     path = os.path.join(bindir, program)
     if not os.access(path, os.X_OK):
         return None
+    environment = dict(os.environ)
     if program.startswith(("bench_window", "bench_noise", "bench_mqtt")):
         command = [path, "--json"] + ARGUMENTS.get(program, [])
     else:
         command = [path, "--benchmark_format=json"]
+    if program.startswith("bench_window") and shutil.which(X11[0]):
+        command = X11 + command
+        environment["QT_QPA_PLATFORM"] = "xcb"
     print(f"running {program} ...", file=sys.stderr, flush=True)
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=environment)
     text = done.stdout[done.stdout.find("{"):]
     try:
         # Google Benchmark adds how a figure was run to its name ("/iterations:3", "/manual_time").
@@ -171,12 +212,13 @@ def machine():
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: figures.py BINDIR")
+    if len(sys.argv) < 2:
+        sys.exit("usage: figures.py BINDIR [PROGRAM...]")
     bindir = sys.argv[1]
+    chosen = sys.argv[2:]
     results = {}
     for row in ROWS:
-        if row[1] is not None and row[0] not in results:
+        if row[1] is not None and row[0] not in results and (not chosen or row[0] in chosen):
             results[row[0]] = run(bindir, row[0])
     print(f"Measured on {machine()}.\n")
     print("| Figure | Measured | Goal | Margin |")
@@ -195,6 +237,19 @@ def main():
             goal_text = f"{'under' if bound == '<' else 'over'} {show(goal)} {unit}".strip()
         print(f"| {figure} | {show(measured)} {unit if measured is not None else ''} | {goal_text} | "
               f"{margin(measured, goal, bound)} |")
+    print_paint_parts(results)
+
+
+def print_paint_parts(results):
+    print("\nPaint events a frame, by part of the window:\n")
+    print("| Part | " + " | ".join(stream for _, _, stream, _ in STREAMS) + " |")
+    print("|---|" + "---|" * len(STREAMS))
+    for part, name in PAINT_PARTS:
+        cells = []
+        for program, key, _, _ in STREAMS:
+            found = (results.get(program) or {}).get(f"{key}_paints_{part}")
+            cells.append(show(found["value"]) if found else "-")
+        print(f"| {name} | " + " | ".join(cells) + " |")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ BevelPanel::BevelPanel(QColor background, bool innerLowered, QWidget *parent)
     , m_background(background)
     , m_innerLowered(innerLowered)
 {
+    // The panel fills all of itself: what lies behind it is never drawn for it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void BevelPanel::paintEvent(QPaintEvent *)

@@ -35,6 +35,7 @@ struct GaugePoint {
 struct Needle {
     GaugePoint tip;
     GaugePoint base;
+    friend bool operator==(const Needle &, const Needle &) = default;
 };
 
 // The scale's circular arc, worked out from the gauge panel's outer size: 20 pixels to each side,

@@ -13,12 +13,14 @@ enum class ScaleColour : std::uint8_t { Black, Red, White };
 struct ScaleMark {
     GaugePoint at;
     ScaleColour colour;
+    friend bool operator==(const ScaleMark &, const ScaleMark &) = default;
 };
 
 // A label in the default font, black on white, its top-left corner at `topLeft`.
 struct ScaleLabel {
     GaugePoint topLeft;
     std::string_view text;
+    friend bool operator==(const ScaleLabel &, const ScaleLabel &) = default;
 };
 
 // A fine dot: an ellipse in the box from `at` to `at` + (2, 2), drawn with a 4-pixel pen; red where
@@ -26,12 +28,14 @@ struct ScaleLabel {
 struct ScaleDot {
     GaugePoint at;
     bool red;
+    friend bool operator==(const ScaleDot &, const ScaleDot &) = default;
 };
 
 struct ScalePlan {
     std::vector<ScaleMark> marks;
     std::vector<ScaleLabel> labels;
     std::vector<ScaleDot> dots;
+    friend bool operator==(const ScalePlan &, const ScalePlan &) = default;
 };
 
 // Everything `KDsetup` draws, for the given arc and inputs.

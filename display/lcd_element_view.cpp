@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,8 @@ LcdElementView::LcdElementView(const LcdElementRow &row, const LcdPlace &place, 
 void LcdElementView::setGlyph(char glyph)
 {
     m_glyph = glyph;
-    update();
+    // Drawn with the panel under it: the panel covers itself whole, so nothing else is drawn.
+    parentWidget()->update(geometry());
 }
 
 QSize LcdElementView::sizeForCaption() const
@@ -47,19 +49,43 @@ QSize LcdElementView::sizeForCaption() const
     return {};
 }
 
+QPixmap LcdElementView::lcdPicture(std::string_view text) const
+{
+    // Drawn once for all elements that show the same text at the same size.
+    const qreal ratio = devicePixelRatioF();
+    const QString key = QStringLiteral("kx52b-lcd:%1:%2:%3:%4:%5x%6")
+                            .arg(QLatin1StringView(text.data(), qsizetype(text.size())))
+                            .arg(m_lcdFont.height)
+                            .arg(m_lcdFont.bold)
+                            .arg(ratio)
+                            .arg(width())
+                            .arg(height());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture))
+        return picture;
+    picture = QPixmap(size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintLcdText(painter, {0, 0}, text, m_lcdFont);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
 void LcdElementView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     switch (m_row.kind) {
     case LcdElementKind::Digit:
         if (m_glyph)
-            paintLcdText(painter, {0, 0}, std::string_view(&m_glyph, 1), m_lcdFont);
+            painter.drawPixmap(0, 0, lcdPicture(std::string_view(&m_glyph, 1)));
         break;
     case LcdElementKind::Point:
         painter.fillRect(rect(), Qt::black);
         break;
     case LcdElementKind::LcdText:
-        paintLcdText(painter, {0, 0}, m_row.caption, m_lcdFont);
+        painter.drawPixmap(0, 0, lcdPicture(m_row.caption));
         break;
     case LcdElementKind::ArialText:
         painter.setFont(m_arialFont);

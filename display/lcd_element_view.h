@@ -4,6 +4,7 @@
 #include "display/lcd_layout.h"
 
 #include <QFont>
+#include <QPixmap>
 #include <QWidget>
 
 namespace kx::display {
@@ -22,6 +23,8 @@ protected:
 
 private:
     QSize sizeForCaption() const;
+    // TEXT in the LCD font on a clear picture of this element's size, at the screen's pixel ratio.
+    QPixmap lcdPicture(std::string_view text) const;
 
     const LcdElementRow &m_row;
     LcdFont m_lcdFont;

@@ -31,6 +31,9 @@ QLabel *makeLabel(const QString &caption, const char *name, const QString &acces
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1StringView(name));
     label->setAccessibleName(accessibleName);
+    // A caption that changes with every reading fills its own background, so nothing behind it is
+    // drawn again.
+    label->setAutoFillBackground(true);
     return label;
 }
 

@@ -6,6 +6,7 @@ namespace kx::display {
 
 namespace {
 
+const QColor kBackground(255, 255, 255);
 const QColor kCasing(96, 96, 96);
 const QColor kMeterBody(230, 170, 30);
 const QColor kScreenLit(255, 255, 255);
@@ -18,11 +19,14 @@ LinkIcon::LinkIcon(bool screensLit, QWidget *parent)
     , m_screensLit(screensLit)
 {
     resize(sizeHint());
+    // It fills its own square, so turning it on and off draws the icon alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void LinkIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), kBackground);
     const QColor screen = m_screensLit ? kScreenLit : kScreenDark;
 
     // The computer: a monitor on a stand.

@@ -4,8 +4,8 @@
 
 namespace kx::display {
 
-// The 25 x 24 link picture: a computer beside a meter, joined by a cable. `CONok` has both screens
-// lit white (frames arrive); `CONokN` has them dark.
+// The 25 x 24 link picture: a computer beside a meter, joined by a cable, on the gauge's white.
+// `CONok` has both screens lit white (frames arrive); `CONokN` has them dark.
 class LinkIcon : public QWidget {
 public:
     LinkIcon(bool screensLit, QWidget *parent = nullptr);

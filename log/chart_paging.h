@@ -28,6 +28,7 @@ struct PageSpan {
     std::int64_t lastX = 0;
     std::size_t firstPoint = 0;
     std::size_t pointCount = 0;
+    bool operator==(const PageSpan &) const = default;
 };
 
 // The trend chart's points, pages and navigation, free of any widget: the chart view only draws

@@ -148,6 +148,11 @@ void LogGrid::showRows(std::int64_t first)
 {
     // One row more than fit wholly, for the part of a row below the last.
     const std::int64_t rows = std::clamp<std::int64_t>(m_table.count() - first, 0, m_view->rowsInSight() + 1);
+    // Following the newest records moves the rows up under the same number of rows: the records
+    // kept are moved on screen rather than drawn again.
+    const std::int64_t movedUp = first - m_rows.first();
+    if (movedUp > 0 && movedUp < rows && rows == m_rows.rowCount())
+        m_view->moveRowsUp(int(movedUp));
     {
         const QScopedValueRollback placing(m_placing, true);
         m_rows.show(first, int(rows));

@@ -53,13 +53,12 @@ void LogGridRows::show(std::int64_t first, int rows)
     // Rows that stay but showed other records, or none as they could not be read before.
     const bool keptChanged = first != m_first || heldEnd() < first + kept;
     readUpTo(end);
-    const std::int64_t before = m_first;
     m_first = first;
     resize(rows);
+    // The row headers' record numbers change too, but nothing draws them and the accessibility
+    // bus asks for them afresh: announcing them would make the view draw every row again.
     if (keptChanged && kept > 0)
         emit dataChanged(index(0, 0), index(kept - 1, ColumnCount - 1));
-    if (first != before && kept > 0)
-        emit headerDataChanged(Qt::Vertical, 0, kept - 1);
 }
 
 void LogGridRows::forget()

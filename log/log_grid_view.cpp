@@ -1,5 +1,7 @@
 #include "log/log_grid_view.h"
 
+#include "log/log_grid_cell_pictures.h"
+
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 namespace kx::log {
 
@@ -102,6 +105,7 @@ LogGridView::LogGridView(LogGridRows *rows, const GridWidths &widths, QWidget *p
     : QTableView(parent)
 {
     setModel(rows);
+    setItemDelegate(new LogGridCellPictures(this));
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -191,6 +195,43 @@ bool LogGridView::viewportEvent(QEvent *event)
     if (event->type() == QEvent::Resize)
         emit sightResized();
     return handled;
+}
+
+void LogGridView::moveRowsUp(int rows)
+{
+    if (rows <= 0)
+        return;
+    m_rowsMovedUp = rows;
+    viewport()->scroll(0, -rows * verticalHeader()->defaultSectionSize());
+}
+
+void LogGridView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    const int moved = std::exchange(m_rowsMovedUp, 0);
+    if (moved == 0) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The rows moved up show the records they now hold, but for the last row drawn before the move,
+    // which may have been cut by the bottom edge: from there down the rows are drawn again. The
+    // highlight moved with its row, so the row it was carried to is drawn again too.
+    const int from = std::max(model()->rowCount() - 1 - moved, 0);
+    viewport()->update(0, rowViewportPosition(from), viewport()->width(), viewport()->height());
+    updateRow(currentIndex().row() - moved);
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void LogGridView::updateRow(int row)
+{
+    if (row >= 0 && row < model()->rowCount())
+        viewport()->update(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
 }
 
 void LogGridView::updateGeometries()

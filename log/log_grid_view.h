@@ -37,6 +37,11 @@ public:
 
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
+    // The grid is about to show, in the same rows, the records ROWS further on: the rows that keep
+    // their records move up on screen as they are, and only the rows that come into sight and the
+    // highlight of the current row are drawn, not every row.
+    void moveRowsUp(int rows);
+
 signals:
     void moveRequested(kx::log::LogGridView::Move move);
     // A row of the view's model is to be brought wholly into sight.
@@ -49,11 +54,17 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void updateGeometries() override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
 
 private:
+    void updateRow(int row);
+
     QScrollBar *m_logBar = nullptr;
+    // Rows moved up on screen, whose new records the next change of the rows' data brings.
+    int m_rowsMovedUp = 0;
 };
 
 } // namespace kx::log

@@ -151,7 +151,10 @@ void TrendChart::buildGraphicMenu()
     m_graphic->addAction(QStringLiteral("Next"), this, &TrendChart::BtNextClick);
     m_graphic->addAction(QStringLiteral("Last"), this, &TrendChart::BTlastClick);
     m_graphic->addSeparator();
-    m_graphic->addAction(QStringLiteral("New"), this, &TrendChart::BtNewClick);
+    m_graphic->addAction(QStringLiteral("New"), this, [this] {
+        BtNewClick();
+        scheduleRefresh();
+    });
     m_graphic->addAction(QStringLiteral("Save"), this, &TrendChart::BtSaveClick);
     m_graphic->addSeparator();
     m_fill = m_graphic->addAction(QStringLiteral("Fill"), this, &TrendChart::FillClick);
@@ -166,7 +169,10 @@ void TrendChart::connectToolbar()
     // the menu item always agree.
     connect(m_bar.btFill, &QCheckBox::toggled, this, &TrendChart::btFillClick);
     connect(m_bar.maxrecord, &QLineEdit::textChanged, this, &TrendChart::MaxrecordExit);
-    connect(m_bar.btNew, &QToolButton::clicked, this, &TrendChart::BtNewClick);
+    connect(m_bar.btNew, &QToolButton::clicked, this, [this] {
+        BtNewClick();
+        scheduleRefresh();
+    });
     connect(m_bar.btSave, &QToolButton::clicked, this, &TrendChart::BtSaveClick);
     connect(m_bar.btFirst, &QToolButton::clicked, this, &TrendChart::BtFirstClick);
     connect(m_bar.btPrevious, &QToolButton::clicked, this, &TrendChart::BTPreviousClick);
@@ -221,14 +227,15 @@ void TrendChart::BtNewClick()
 void TrendChart::ShowSeries(int which)
 {
     m_paging.showSeries(which);
-    scheduleRefresh();
+    scheduleDataRefresh();
 }
 
 void TrendChart::setChartLeftAxis(double minimum, double maximum)
 {
     m_valueMinimum = minimum;
     m_valueMaximum = maximum;
-    m_axisY->setRange(minimum, maximum);
+    m_valueAxisPending = true;
+    scheduleDataRefresh();
 }
 
 bool TrendChart::BtFillChecked() const
@@ -278,6 +285,7 @@ void TrendChart::btFillClick(bool checked)
 {
     m_fill->setChecked(checked);
     ShowSeries(static_cast<int>(checked ? ChartSeries::Area : ChartSeries::Line));
+    scheduleRefresh();
 }
 
 void TrendChart::FillClick()
@@ -287,6 +295,7 @@ void TrendChart::FillClick()
     m_fill->setChecked(fill);
     m_bar.btFill->setChecked(fill);
     ShowSeries(static_cast<int>(fill ? ChartSeries::Area : ChartSeries::Line));
+    scheduleRefresh();
 }
 
 void TrendChart::MaxrecordExit(const QString &text)
@@ -399,7 +408,7 @@ void TrendChart::scheduleDataRefresh()
 {
     // A meter on a fast line sends some 170 readings a second; drawing the page five times a
     // second reads as live and spares most of the drawing.
-    if (!m_refreshPending && !m_dataRefresh.isActive())
+    if (!m_refreshing && !m_refreshPending && !m_dataRefresh.isActive())
         m_dataRefresh.start();
 }
 
@@ -465,19 +474,43 @@ void TrendChart::refresh()
     if ((span.firstX != m_shownSpan.firstX || span.lastX != m_shownSpan.lastX) &&
         !(m_zoomed && grown)) {
         setBottomAxisRange(double(span.firstX), double(std::max(span.lastX, span.firstX + 1)));
-        m_axisY->setRange(m_valueMinimum, m_valueMaximum);
+        m_valueAxisPending = true;
         m_zoomed = false;
     }
+    if (m_valueAxisPending) {
+        m_valueAxisPending = false;
+        m_axisY->setRange(m_valueMinimum, m_valueMaximum);
+    }
     m_shownSpan = span;
+    handPoints(visiblePoints(span));
+}
 
-    const QList<QPointF> points = visiblePoints(span);
+void TrendChart::handPoints(QList<QPointF> points)
+{
     // Only the active series is handed points; the other is hidden and empty.
     const bool area = m_paging.activeSeries() == int(ChartSeries::Area);
     const bool line = m_paging.activeSeries() == int(ChartSeries::Line);
-    m_areaUpper->replace(area ? points : QList<QPointF>());
-    m_series1->replace(line ? points : QList<QPointF>());
+    QLineSeries *active = area ? m_areaUpper : line ? m_series1 : nullptr;
+    for (QLineSeries *series : {m_areaUpper, m_series1})
+        if (series != active && series->count() > 0)
+            series->clear();
     m_series2->setVisible(area);
     m_series1->setVisible(line);
+    if (!active) {
+        m_handedTo = nullptr;
+        return;
+    }
+    const bool kept = active == m_handedTo && active->count() == m_handed.size();
+    if (kept && points == m_handed)
+        return;
+    // New points on the page as drawn: the series takes them on, and the page is not laid out
+    // again.
+    if (kept && points.size() > m_handed.size() && std::equal(m_handed.cbegin(), m_handed.cend(), points.cbegin()))
+        active->append(points.mid(m_handed.size()));
+    else
+        active->replace(points);
+    m_handed = std::move(points);
+    m_handedTo = active;
 }
 
 } // namespace kx::log

@@ -29,12 +29,15 @@ namespace kx::log {
 
 // `Chtshow`: the paged trend chart of every decoded reading, with its toolbar and its "Graphic"
 // menu. The points live in ChartPaging; the chart view is handed only what the current page
-// shows, so a chart of a million points draws as fast as one of a hundred.
+// shows, so a chart of a million points draws as fast as one of a hundred. What the readings
+// change (points, page, series, value axis) reaches the drawing at most five times a second, and
+// only what differs from what is drawn: new points on the page drawn are appended to it, points
+// off that page draw nothing. The user's commands draw at once.
 class TrendChart : public QWidget {
     Q_OBJECT
 
 public:
-    // New readings reach the drawing within this time, however many arrive meanwhile.
+    // What the readings change reaches the drawing within this time, however many arrive meanwhile.
     static constexpr int kDataRefreshMilliseconds = 200;
 
     explicit TrendChart(QWidget *parent = nullptr);
@@ -104,6 +107,7 @@ private:
     void bottomAxisChanged();
     QList<QPointF> visiblePoints(const PageSpan &span);
     void refresh();
+    void handPoints(QList<QPointF> points);
 
     ChartPaging m_paging;
     QChart *m_chart = nullptr;
@@ -122,10 +126,15 @@ private:
     // The controls the enlarged chart lies over, with the focus they take when it is put back.
     std::vector<std::pair<QPointer<QWidget>, Qt::FocusPolicy>> m_covered;
     QSize m_windowOuterSize;
-    // The value axis as the program set it, which a page turn brings back after a zoom.
+    // The value axis as the program set it, which a page turn brings back after a zoom; pending
+    // until the next refresh draws it.
     double m_valueMinimum = 0;
     double m_valueMaximum = 0;
+    bool m_valueAxisPending = false;
     PageSpan m_shownSpan{-1, -1, 0, 0};
+    // The points the active series was handed last, which a refresh extends or replaces.
+    QList<QPointF> m_handed;
+    QLineSeries *m_handedTo = nullptr;
     bool m_zoomed = false;
     bool m_refreshPending = false;
     QTimer m_dataRefresh;

@@ -70,12 +70,18 @@ void gaugeReading(benchmark::State &state, bool repaint)
 void BM_GaugeKDrun(benchmark::State &state) { gaugeReading(state, false); }
 void BM_GaugeKDrunAndRepaint(benchmark::State &state) { gaugeReading(state, true); }
 
-void BM_GaugeKDsetup(benchmark::State &state)
+// A meter going in and out of frequency mode: the scale drawn for each change, with its repaint.
+void BM_GaugeKDsetup_FrequencyModeSwitch(benchmark::State &state)
 {
-    kx::display::AnalogGauge gauge([] { return kx::display::GaugeInputs{}; });
+    kx::display::GaugeInputs inputs;
+    kx::display::AnalogGauge gauge([&inputs] { return inputs; });
     gauge.resize(371, 143);
-    for (auto _ : state)
+    gauge.show();
+    for (auto _ : state) {
+        inputs.FrequencyMode = !inputs.FrequencyMode;
         gauge.KDsetup(1);
+        QApplication::processEvents();
+    }
 }
 
 BENCHMARK(BM_LcdRender_ChangedDigit)->Unit(benchmark::kMicrosecond);
@@ -83,7 +89,7 @@ BENCHMARK(BM_LcdRender_Unchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LcdRenderAndRepaint_ChangedDigit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GaugeKDrun)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GaugeKDrunAndRepaint)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GaugeKDsetup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GaugeKDsetup_FrequencyModeSwitch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

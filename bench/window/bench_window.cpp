@@ -1,16 +1,20 @@
-// Figures of the main window as the user runs it, offscreen:
+// Figures of the main window as the user runs it (on the X11 platform under Xvfb for the table of
+// figures, as a desktop draws it):
 //   - start: from entering main() to the window shown;
-//   - CPU of the user-interface thread while a meter streams at the 19200-baud line rate, at its own
-//     pace, and when silent;
+//   - the meter streams of its build from the simulator, with the CPU of the window beside the
+//     headless decoder's on the same stream and the paint events a frame (see meter_streams.h);
+//   - CPU while the port is open and the meter silent;
 //   - latency from a frame's last byte written into the pty to the LCD model showing it;
 //   - cost of one reading through LCD, gauge, log grid and chart (with the event-loop turn that
 //     paints it) at 0 and 1 million logged records and chart points;
 //   - a long run: a million frames through the pty as fast as it carries them, with CPU per frame,
 //     memory growth and latency.
-// "--json" prints the figures as JSON for the table of figures; an argument naming one part ("cpu",
-// "latency", "reading", "long") runs that part alone, for a profiler.
+// "--json" prints the figures as JSON for the table of figures; an argument naming one part
+// ("streams", "silent", "latency", "reading", "long") runs that part alone, for a profiler;
+// "--seconds N" measures each stream for N seconds (20); "--stream KEY" measures that stream alone.
 
 #include "app/main_window.h"
+#include "bench/window/meter_streams.h"
 #include "bench/window/window_figures.h"
 #include "link/serial_port_driver.h"
 #include "log/log_prompts.h"
@@ -90,32 +94,11 @@ std::vector<std::string> sweep()
     return frames;
 }
 
-// A meter sending FRAMES over and over at BAUD with GAP between frames: the UI thread's CPU.
-void streamingCpu(Figures &figures, const char *key, const char *label, kx::link::test::Pty &meter,
-                  const std::vector<std::string> &frames, long baud, std::chrono::milliseconds gap)
+// The whole process's CPU while the port is open and nothing arrives.
+void silentCpu(Figures &figures)
 {
-    std::atomic<bool> stop = false;
-    std::atomic<long> sent = 0;
-    std::thread writer([&] {
-        const auto byteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / baud); // 10 bits a byte
-        auto due = Clock::now();
-        for (std::size_t i = 0; !stop; ++i) {
-            const std::string &frame = frames[i % frames.size()];
-            meter.write(frame);
-            ++sent;
-            due += byteTime * long(frame.size()) + gap;
-            std::this_thread::sleep_until(due);
-        }
-    });
     runFor(500);
-    const double cpu0 = threadCpuSeconds();
-    const auto t0 = Clock::now();
-    runFor(5000);
-    const double cpu = threadCpuSeconds() - cpu0;
-    const double wall = seconds(Clock::now() - t0);
-    stop = true;
-    writer.join();
-    figures.add(key, label, 100 * cpu / wall, "% of a core");
+    figures.add("cpu_silent", "CPU, port open, meter silent", 100 * kx::test::coreShareWhileIdle(5000), "% of a core");
 }
 
 // One frame at a random moment at a time, its last byte's time noted, until the LCD model shows it.
@@ -263,19 +246,22 @@ int main(int argc, char **argv)
     figures.add("start", "Start to a shown window", std::chrono::duration<double, std::milli>(Clock::now() - started).count(),
                 "ms");
 
+    if (runs("streams")) {
+        const auto option = [&arguments](const char *name) {
+            const qsizetype at = arguments.indexOf(QLatin1String(name));
+            return at >= 0 && at + 1 < arguments.size() ? arguments[at + 1] : QString();
+        };
+        const int seconds = option("--seconds").isEmpty() ? 20 : option("--seconds").toInt();
+        kx::bench::meterStreamFigures(figures, window, std::max(seconds, 1), option("--stream"));
+        qputenv("KX52B_COM1", QByteArray::fromStdString(meter.slavePath()));
+    }
     if (!window.COMM2().Connect()) {
         std::fprintf(stderr, "cannot open the pty: %s\n", window.COMM2().LastError().c_str());
         return 1;
     }
     const std::vector<std::string> frames = sweep();
-    if (runs("cpu")) {
-        streamingCpu(figures, "cpu_19200", "CPU, meter streaming at the 19200-baud line rate", meter, frames, 19200,
-                     std::chrono::milliseconds(0));
-        streamingCpu(figures, "cpu_own_pace", "CPU, meter at its own pace (2 frames/s, 2400 baud)", meter, frames,
-                     2400, std::chrono::milliseconds(500));
-        streamingCpu(figures, "cpu_silent", "CPU, port open, meter silent", meter, frames, 2400,
-                     std::chrono::milliseconds(60000));
-    }
+    if (runs("silent"))
+        silentCpu(figures);
     if (runs("latency"))
         latency(figures, window, meter, frames);
     if (runs("long"))

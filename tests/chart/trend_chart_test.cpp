@@ -1,7 +1,10 @@
 #include "log/trend_chart.h"
+#include "tests/support/paint_counter.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QAreaSeries>
+#include <QLineSeries>
 #include <QChartView>
 #include <QCheckBox>
 #include <QDir>
@@ -143,6 +146,33 @@ TEST_F(TrendChartTest, ToolbarAndMenuDriveTheSameNavigation)
         EXPECT_EQ(child<QToolButton>("BTlast")->isEnabled(), step.last);
     }
     EXPECT_EQ(liveChanges, (std::vector<bool>{false, false, false, false, false, false, true}));
+}
+
+TEST_F(TrendChartTest, NewPointsOnThePageDrawnAreAppendedAndPointsOffItDrawNothing)
+{
+    feed(250, 1000);
+    auto *view = chart->findChild<QChartView *>();
+    auto *area = qobject_cast<QAreaSeries *>(view->chart()->series().first());
+    ASSERT_TRUE(area);
+    int replaced = 0;
+    int added = 0;
+    QObject::connect(area->upperSeries(), &QXYSeries::pointsReplaced, [&replaced] { ++replaced; });
+    QObject::connect(area->upperSeries(), &QXYSeries::pointAdded, [&added] { ++added; });
+    feed(10, 2000);
+    EXPECT_EQ(replaced, 0) << "the page drawn is not handed over again";
+    EXPECT_EQ(added, 10);
+
+    // Not live, on page 1: readings that land on page 3 draw nothing until the chart shows them.
+    child<QToolButton>("BtFirst")->click();
+    settle();
+    const QImage firstPage = chart->picture();
+    kx::test::PaintCounter paints({view->viewport()});
+    feed(30, 3000);
+    EXPECT_EQ(paints.total(), 0);
+    EXPECT_EQ(chart->picture(), firstPage);
+    child<QToolButton>("BTlast")->click();
+    settle();
+    EXPECT_GT(paints.total(), 0);
 }
 
 TEST_F(TrendChartTest, FillCheckBoxAndMenuItemAgreeAndPickTheSeries)

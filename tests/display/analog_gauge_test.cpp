@@ -1,8 +1,12 @@
 #include "display/analog_gauge.h"
 #include "display/gauge_scale.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineF>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,8 +28,9 @@ struct GaugeFixture : ::testing::Test {
     // Whether any pixel of row y between x0 and x1 has the colour.
     bool rowHas(int y, int x0, int x1, QRgb colour) const
     {
+        const QImage face = gauge.surface();
         for (int x = x0; x <= x1; ++x)
-            if (gauge.surface().pixel(x, y) == colour)
+            if (face.pixel(x, y) == colour)
                 return true;
         return false;
     }
@@ -76,17 +81,61 @@ TEST_F(GaugeFixture, ScaleShowsDotsBeyondAnActiveLimitInRed)
     EXPECT_EQ(dotAt(300), kBlack);
 }
 
-TEST_F(GaugeFixture, SurfaceKeepsItsFirstSizeWhileTheScaleFollowsThePanel)
+TEST_F(GaugeFixture, ANeedleMovingAwayLeavesTheScaleWhole)
+{
+    gauge.KDsetup(1);
+    gauge.KDrun(0);
+    const QImage scaleWithNeedleLeft = gauge.surface();
+    gauge.KDrun(400);
+    EXPECT_NE(gauge.surface(), scaleWithNeedleLeft) << "the control: the needle shows";
+    gauge.KDrun(0);
+    EXPECT_EQ(gauge.surface(), scaleWithNeedleLeft) << "the marks and dots the needle crossed are back";
+}
+
+TEST_F(GaugeFixture, TheNeedleIsWholeFromItsTipToTheEdge)
+{
+    gauge.show();
+    gauge.KDsetup(1);
+    for (const int position : {400, 380, 300}) {
+        gauge.KDrun(position);
+        // The panel as painted, the face 2 points in from its edges, in the screen's pixels.
+        const QImage panel = gauge.grab().toImage();
+        const qreal ratio = panel.devicePixelRatio();
+        ASSERT_EQ(panel.size(), QSize(371, 143) * ratio);
+        const QPointF face(2, 2);
+        const QLineF line((QPointF(gauge.NeedleTip().x, gauge.NeedleTip().y) + face) * ratio,
+                          (QPointF(gauge.NeedleBase().x, gauge.NeedleBase().y) + face) * ratio);
+        // Every pixel row from the tip down to the bevel holds the needle, within a few pixels of
+        // its line.
+        int rowsWithout = 0;
+        for (int y = int(line.y1() + 2 * ratio); y < int((143 - 2) * ratio); ++y) {
+            const int x = int(line.x1() + (y - line.y1()) * line.dx() / line.dy());
+            bool dark = false;
+            for (int dx = -4; dx <= 4 && !dark; ++dx)
+                dark = qGray(panel.pixel(std::clamp(x + dx, 0, panel.width() - 1), y)) < 64;
+            rowsWithout += !dark;
+        }
+        EXPECT_EQ(rowsWithout, 0) << "needle at " << position << ", " << ratio << " pixels a point";
+    }
+}
+
+TEST_F(GaugeFixture, ScaleIsDrawnAtThePanelsSizeAndStretchedUntilDrawnAgain)
 {
     EXPECT_TRUE(gauge.surface().isNull());
     gauge.KDsetup(1);
     EXPECT_EQ(gauge.surface().size(), QSize(367, 139));
 
-    // 401 wide: W = 361, so the top of the arc moves to x = 200.
+    // 401 wide: W = 361, so the top of the arc moves to x = 200. Until the scale is drawn again,
+    // the face shows the old one stretched, and the needle with it.
+    gauge.show();
     gauge.resize(401, 143);
+    QCoreApplication::processEvents();
+    gauge.KDrun(400);
+    EXPECT_EQ(gauge.surface().size(), QSize(397, 139));
+    EXPECT_TRUE(rowHas(80, 214, 218, kBlack));
     gauge.KDsetup(1);
     gauge.KDrun(400);
-    EXPECT_EQ(gauge.surface().size(), QSize(367, 139));
+    EXPECT_EQ(gauge.surface().size(), QSize(397, 139));
     EXPECT_TRUE(rowHas(80, 199, 201, kBlack));
     EXPECT_FALSE(rowHas(80, 183, 188, kBlack));
 }
@@ -97,9 +146,10 @@ TEST_F(GaugeFixture, LinkIconsAndAlarmBanner)
     auto *conOkN = gauge.findChild<QWidget *>("CONokN");
     auto *oltext = gauge.findChild<QLabel *>("oltext");
     ASSERT_TRUE(conOk && conOkN && oltext && gauge.findChild<QWidget *>("KD1"));
+    const auto onPanel = [this](const QWidget *child) { return QRect(child->mapTo(&gauge, QPoint()), child->size()); };
     EXPECT_TRUE(conOk->isHidden());
     EXPECT_FALSE(conOkN->isHidden());
-    EXPECT_EQ(conOk->geometry(), QRect(5, 5, 25, 24));
+    EXPECT_EQ(onPanel(conOk), QRect(5, 5, 25, 24));
     gauge.showCONok();
     EXPECT_FALSE(conOk->isHidden());
     EXPECT_TRUE(conOkN->isHidden());
@@ -109,7 +159,7 @@ TEST_F(GaugeFixture, LinkIconsAndAlarmBanner)
     EXPECT_TRUE(oltext->isHidden());
     EXPECT_EQ(oltext->text(), "OL !!");
     gauge.show();  // a hidden panel places its children once shown
-    EXPECT_EQ(oltext->geometry().center(), QRect(0, 0, 371, 143).center());
+    EXPECT_EQ(onPanel(oltext).center(), QRect(0, 0, 371, 143).center());
     gauge.setOltextVisible(true);
     EXPECT_FALSE(oltext->isHidden());
 }

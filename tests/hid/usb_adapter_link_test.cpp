@@ -330,7 +330,10 @@ TEST(UsbAdapterLink, TheAdapterGoneRaisesUsbConnectAndOnePressReadsItWhenBack)
         rig.hid.settle(); // the notices of the plugging above
         rig.hid.platform->setAnnouncesChanges(events);
         rig.widgets.USBCon->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rig.hid.platform->readChannels("a") == 1; }));
+        // The settings go out on a worker: pulled before they are taken is another failure.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return rig.hid.platform->readChannels("a") == 1 && rig.hid.platform->featureReports("a").size() == 1;
+        }));
         rig.hid.platform->unplug("a");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.widgets.USBCon->isChecked(); })) << events;
         QTest::qWait(THidDeviceReadThread::kRetryPauseMs + 200);

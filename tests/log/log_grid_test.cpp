@@ -1,12 +1,15 @@
 #include "log_fakes.h"
 
 #include "log/log_grid.h"
+#include "tests/support/paint_counter.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QHeaderView>
 #include <QImage>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -95,6 +98,62 @@ TEST_F(LogGridTest, FollowsTheNewestRecordInOneMovePerRefresh)
     };
     EXPECT_NE(section(sight - 1), section(sight - 2));
     EXPECT_EQ(section(sight - 2), section(sight - 3));
+}
+
+TEST_F(LogGridTest, CellsDrawnOnceLookAsTheStyleDrawsThem)
+{
+    showGrid();
+    appendRecords(20);
+    settle();
+    QWidget *rows = view().viewport();
+    const auto picture = [rows] { return rows->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage fromPictures = picture();
+    const QImage again = picture();
+    QAbstractItemDelegate *pictures = view().itemDelegate();
+    QStyledItemDelegate styled;
+    view().setItemDelegate(&styled);
+    EXPECT_EQ(fromPictures, picture());
+    EXPECT_EQ(again, fromPictures);
+    view().setItemDelegate(pictures);
+
+    appendRecords(1, 21);
+    settle();
+    EXPECT_NE(picture(), fromPictures) << "the control: the rows show other records";
+}
+
+TEST_F(LogGridTest, FollowingMovesTheRowsOnScreenAndDrawsOnlyTheNewOnes)
+{
+    showGrid();
+    appendRecords(50);
+    settle();
+    QWidget *rowsOnScreen = view().viewport();
+    const auto onScreen = [&] {
+        const QImage window = grid.screen()->grabWindow(grid.winId()).toImage();
+        return window.copy(QRect(rowsOnScreen->mapTo(&grid, QPoint()), rowsOnScreen->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = onScreen();
+    test::PaintCounter paints({rowsOnScreen});
+    appendRecords(2, 51);
+    settle();
+    const QImage after = onScreen();
+    // The two rows that came into sight, the one cut by the edge before and the one the highlight
+    // left; not all rows.
+    const long rowArea = long(view().verticalHeader()->defaultSectionSize()) * rowsOnScreen->width();
+    EXPECT_GT(paints.areaOf(rowsOnScreen), 0);
+    EXPECT_LE(paints.areaOf(rowsOnScreen), 5 * rowArea);
+    EXPECT_LT(5 * rowArea, long(rowsOnScreen->width()) * rowsOnScreen->height());
+    EXPECT_NE(after, before) << "the control: the rows show other records";
+    EXPECT_EQ(after, rowsOnScreen->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the rows moved on screen show what rows drawn afresh show";
+
+    // The same when the user scrolls down a row, the highlight moving along with its record.
+    QScrollBar *bar = grid.logScrollBar();
+    bar->setValue(bar->maximum() - 3);
+    settle();
+    bar->setValue(bar->maximum() - 2);
+    settle();
+    EXPECT_EQ(onScreen(), rowsOnScreen->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(LogGridTest, EmptyingOpeningAndClosingShowTheTableAfresh)

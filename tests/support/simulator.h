@@ -6,12 +6,13 @@
 
 namespace kx::test {
 
-// The meter simulator playing on a pty of its own; stopped with the object.
+// The meter simulator playing on a pty of its own; stopped with the object. With a LOG path it
+// records every frame it sends there.
 class Simulator {
 public:
-    Simulator(const QString &program, const QStringList &arguments, const QString &log)
+    Simulator(const QString &program, const QStringList &arguments, const QString &log = {})
     {
-        process_.start(program, arguments + QStringList{"--log", log});
+        process_.start(program, log.isEmpty() ? arguments : arguments + QStringList{"--log", log});
         if (process_.waitForReadyRead(5000) || process_.canReadLine())
             port_ = QString::fromUtf8(process_.readLine()).trimmed();
     }
