@@ -1,6 +1,7 @@
 // Saving the log as a new log table.
 #include "log/log_fields.h"
 #include "log/log_file_checks.h"
+#include "log/log_file_work.h"
 #include "log/log_table.h"
 
 #include <QDir>
@@ -88,60 +89,99 @@ bool LogTable::isLockedElsewhere(const QString &path)
 
 Status LogTable::saveAsTable(const QString &path)
 {
-    if (!isOpen())
-        return {kNoLogOpen};
-    const bool replacesOpenFile = isOpenFile(path);
-    if (Status s = checkSaveTarget(path); !s.ok())
-        return cannotWrite(path, s.error);
-    if (!replacesOpenFile && isLockedElsewhere(path))
-        return cannotWrite(path, QStringLiteral("database is locked"));
-    // The copy below attaches the new file, which cannot happen inside a transaction.
-    commit();
+    TableSave save(*this, path);
+    return runHere(save);
+}
+
+TableSave::TableSave(LogTable &table, const QString &path)
+    : m_table(table)
+    , m_path(path)
+    , m_replacesOpenFile(table.isOpenFile(path))
+{
+    if (!table.isOpen()) {
+        m_checked = {kNoLogOpen};
+        return;
+    }
+    if (table.isHeld()) {
+        m_checked = table.heldStatus();
+        return;
+    }
+    if (Status s = checkSaveTarget(path); !s.ok()) {
+        m_checked = cannotWrite(path, s.error);
+        return;
+    }
+    if (!m_replacesOpenFile && LogTable::isLockedElsewhere(path)) {
+        m_checked = cannotWrite(path, QStringLiteral("database is locked"));
+        return;
+    }
     const QDir folder = QFileInfo(path).absoluteDir();
     removeInterruptedSaves(folder);
-    QTemporaryFile scratchFile(folder.filePath(QLatin1String(kScratchPrefix) + QStringLiteral("XXXXXX")));
-    if (!scratchFile.open())
-        return cannotWrite(path, scratchFile.errorString());
+    m_scratch = std::make_unique<QTemporaryFile>(folder.filePath(QLatin1String(kScratchPrefix) + QStringLiteral("XXXXXX")));
+    if (!m_scratch->open()) {
+        m_checked = cannotWrite(path, m_scratch->errorString());
+        return;
+    }
     // Locked until the save ends, so that no other save takes it for the remains of one cut short.
     // It stays open until the engine lets go of it: closing it earlier would drop the engine's locks.
-    ::flock(scratchFile.handle(), LOCK_EX);
-    const QString written = scratchFile.fileName();
+    ::flock(m_scratch->handle(), LOCK_EX);
+    m_written = m_scratch->fileName();
+    m_snapshot.emplace(table, QStringLiteral("the log is being saved"));
+}
 
-    // The copy runs in the log's own connection, so pending records are read where they are.
-    Database &db = m_file.db;
-    Statement attach;
-    if (Status s = attach.prepare(db, "ATTACH DATABASE ?1 AS dest"); !s.ok())
-        return cannotWrite(path, s.error);
-    attach.bind(1, written);
-    if (Status s = attach.run(); !s.ok())
-        return cannotWrite(path, s.error);
-    std::string copy = "PRAGMA dest.journal_mode=MEMORY; PRAGMA dest.synchronous=OFF; BEGIN;" + logTableSql("dest.") + ";";
-    const std::string into = withLogFields(R"(INSERT INTO dest.log ()", R"(, "Not") SELECT )");
-    if (m_file.count > 0)
-        copy += into + kLogFields + R"(, "Not" FROM main.log ORDER BY rowid;)";
-    copy += into + kLogFields + ", " + m_pending.keySql() + R"( FROM rec.log ORDER BY "Not";)";
-    copy += "COMMIT;";
-    Status s = db.exec(copy);
-    if (!s.ok() && db.inTransaction())
-        db.exec("ROLLBACK");
-    db.exec("DETACH DATABASE dest");
-    if (!s.ok())
-        return cannotWrite(path, s.error);
-    if (s = syncFile(written, path); !s.ok())
-        return s;
-    if (s = givePermissions(written, path); !s.ok())
-        return s;
+TableSave::~TableSave()
+{
+    if (m_renamed)
+        m_scratch->setAutoRemove(false);
+}
 
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0)
-        return cannotWrite(path, systemError(errno));
-    scratchFile.setAutoRemove(false);
+Status TableSave::write(WorkProgress &progress)
+{
+    Database dest;
+    if (Status s = dest.open(m_written, false, Database::Users::OneThread); !s.ok())
+        return cannotWrite(m_path, s.error);
+    Status s = dest.exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; BEGIN;" + logTableSql());
+    Statement insert;
+    if (s.ok())
+        s = insert.prepare(dest, withLogFields(R"(INSERT INTO log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))"));
+    if (s.ok())
+        s = m_snapshot->copyInto(insert, progress);
+    if (s.ok())
+        s = dest.exec("COMMIT");
+    if (s.ok() || s.cancelled)
+        return s;
+    return cannotWrite(m_path, s.error);
+}
+
+Status TableSave::run(WorkProgress &progress)
+{
+    progress.setTotal(m_snapshot->count());
+    if (Status s = write(progress); !s.ok())
+        return s;
+    if (Status s = syncFile(m_written, m_path); !s.ok())
+        return s;
+    if (Status s = givePermissions(m_written, m_path); !s.ok())
+        return s;
+    // The last moment to cancel: from here on the file is saved.
+    if (progress.cancelled())
+        return workCancelled();
+    if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return cannotWrite(m_path, systemError(errno));
+    m_renamed = true;
     // The log's connection still reads the file that was replaced; the new file holds the same
     // records, so the log moves onto it and keeps it locked against other programs.
-    if (replacesOpenFile) {
-        s = open(path);
-        m_unsaved = false;
+    if (m_replacesOpenFile) {
+        WorkProgress unseen;
+        m_reopened.emplace();
+        return LogTable::openChecked(m_path, *m_reopened, unseen);
     }
-    return s;
+    return {};
+}
+
+Status TableSave::finish()
+{
+    if (!m_reopened)
+        return {};
+    return m_table.takeUp(std::move(*m_reopened), false, nullptr, m_snapshot->mark());
 }
 
 } // namespace kx::log

@@ -45,10 +45,11 @@ Database &Database::operator=(Database &&other) noexcept
     return *this;
 }
 
-Status Database::open(const QString &path, bool create)
+Status Database::open(const QString &path, bool create, Users users)
 {
     close();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)
+                      | (users == Users::Threads ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -85,6 +86,28 @@ bool Database::inTransaction() const
 Status Database::lastError() const
 {
     return engineError(m_db);
+}
+
+void Database::interruptWhen(const std::atomic<bool> *stop)
+{
+    if (!m_db)
+        return;
+    // Looked at every thousand steps of the engine's machine: a few microseconds.
+    constexpr int kSteps = 1000;
+    const auto stopped = [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; };
+    sqlite3_progress_handler(m_db, stop ? kSteps : 0, stop ? +stopped : nullptr,
+                             const_cast<std::atomic<bool> *>(stop));
+}
+
+Database::Lock::Lock(const Database &db)
+    : m_mutex(sqlite3_db_mutex(db.handle()))
+{
+    sqlite3_mutex_enter(m_mutex);
+}
+
+Database::Lock::~Lock()
+{
+    sqlite3_mutex_leave(m_mutex);
 }
 
 Statement::~Statement()
@@ -152,7 +175,7 @@ Status Statement::run()
 {
     m_status = {};
     step();
-    reset();
+    sqlite3_reset(m_stmt);
     return m_status;
 }
 
@@ -160,6 +183,11 @@ void Statement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+}
+
+void Statement::bindColumn(int index, const Statement &row, int column)
+{
+    sqlite3_bind_value(m_stmt, index, sqlite3_column_value(row.m_stmt, column));
 }
 
 std::int64_t Statement::integer(int column) const

@@ -2,24 +2,38 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_mutex;
 struct sqlite3_stmt;
 
 namespace kx::log {
 
 // Outcome of a table operation: empty on success, otherwise the message the standard error box
-// shows (the table engine's own text where the engine failed).
+// shows (the table engine's own text where the engine failed), or a piece of long work the user
+// cancelled, which has nothing to say.
 struct Status {
     QString error;
-    bool ok() const { return error.isEmpty(); }
+    bool cancelled = false;
+    bool ok() const { return error.isEmpty() && !cancelled; }
 };
+inline Status workCancelled()
+{
+    Status s;
+    s.cancelled = true;
+    return s;
+}
 
 // One SQLite connection, closed with its owner.
 class Database {
 public:
+    // Who uses the connection: several threads (a worker reads the log through the connection the
+    // window logs on), every call taking the connection's own lock; or one thread, without the lock.
+    enum class Users { Threads, OneThread };
+
     Database() = default;
     ~Database();
     Database(Database &&other) noexcept;
@@ -29,7 +43,7 @@ public:
 
     // Opens the file at `path`; `create` makes a missing file, otherwise a missing file fails.
     // Nothing the file holds can run code.
-    Status open(const QString &path, bool create);
+    Status open(const QString &path, bool create, Users users = Users::Threads);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -39,6 +53,21 @@ public:
     bool inTransaction() const;
     Status lastError() const;
     sqlite3 *handle() const { return m_db; }
+    // Makes a running statement stop with "interrupted" soon after `stop` turns true; null: never.
+    // The flag must outlive its use.
+    void interruptWhen(const std::atomic<bool> *stop);
+
+    // Holds the connection for a run of calls, so no other thread's call comes between them.
+    class Lock {
+    public:
+        explicit Lock(const Database &db);
+        ~Lock();
+        Lock(const Lock &) = delete;
+        Lock &operator=(const Lock &) = delete;
+
+    private:
+        sqlite3_mutex *m_mutex;
+    };
 
 private:
     sqlite3 *m_db = nullptr;
@@ -60,6 +89,8 @@ public:
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bind(int index, const QString &value);
+    // Binds column `column` of the current row of `row` as it is stored, without converting it.
+    void bindColumn(int index, const Statement &row, int column);
 
     // Advances to the next row: true while a row is there; a failure ends the rows and is kept in
     // `status()`.

@@ -2,10 +2,10 @@
 
 #include "log/log_print.h"
 #include "log/log_report.h"
+#include "log/report_preview.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPrintPreviewWidget>
 #include <QTimer>
 
 #include <functional>
@@ -82,17 +82,19 @@ TEST_F(LogReportTest, PreviewShowsTheRecordsLoggedBeforeIt)
     int pages = -1, pagesAfterMore = -1;
     QTimer poll;
     whenModal(poll, [&](QWidget *dialog) {
-        auto *pagesView = dialog->findChild<QPrintPreviewWidget *>();
-        ASSERT_NE(pagesView, nullptr);
-        pages = pagesView->pageCount();
-        // Readings keep coming while the preview is open; a new layout leaves them out.
+        auto *preview = dynamic_cast<ReportPreview *>(dialog);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->pageCount();
+        // Readings keep coming while the preview is open; they are not in it.
         appendRecords(40, 38);
-        pagesView->updatePreview();
-        pagesAfterMore = pagesView->pageCount();
+        preview->zoomIn();
+        pagesAfterMore = preview->pageCount();
         dialog->close();
     });
     QWidget parent;
-    previewLogReport(table, &parent);
+    FakeBoxes boxes;
+    FakeDialogs dialogs;
+    previewLogReport(table, boxes, dialogs, nullptr, &parent);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(pagesAfterMore, 1);
 }
@@ -105,7 +107,9 @@ TEST_F(LogReportTest, EmptyLogOpensNoPreview)
         opened = true;
         dialog->close();
     });
-    previewLogReport(table, nullptr);
+    FakeBoxes boxes;
+    FakeDialogs dialogs;
+    previewLogReport(table, boxes, dialogs, nullptr, nullptr);
     EXPECT_FALSE(opened);
 }
 
@@ -117,11 +121,11 @@ TEST_F(LogReportTest, PrintShowsASmallLogInThePreview)
     int pages = -1;
     QTimer poll;
     whenModal(poll, [&](QWidget *dialog) {
-        pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+        pages = dynamic_cast<ReportPreview *>(dialog)->pageCount();
         dialog->close();
     });
     QWidget parent;
-    printLog(table, boxes, dialogs, &parent);
+    printLog(table, boxes, dialogs, nullptr, &parent);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(boxes.asked.isEmpty());
 }
@@ -143,7 +147,7 @@ TEST_F(LogReportTest, PrintOffersALongLogToPrinterOrPdfWithoutPreview)
     dialogs.answers = {saved};
     boxes.choices = {"Print", "Save as PDF", "Cancel"};
     for (int i = 0; i < 3; ++i)
-        printLog(table, boxes, dialogs, nullptr);
+        printLog(table, boxes, dialogs, nullptr, nullptr);
     EXPECT_FALSE(previewed);
     ASSERT_EQ(boxes.asked.size(), 3);
     EXPECT_EQ(boxes.asked[0], QStringLiteral("The report of %1 records has %2 pages, too many for the preview. "
