@@ -1,16 +1,21 @@
 #pragma once
 
+#include "log/log_fields.h"
 #include "log/log_prompts.h"
 #include "log/log_table.h"
 #include "log/reading_log.h"
 #include "log/sqlite_db.h"
+#include "log/work_progress.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Readable failures: gtest shows a QString as its text.
@@ -91,12 +96,50 @@ private:
     }
 };
 
+// Long work as the user sees it: `whileRunning` acts on the window's thread once the work has
+// begun, as a user would while it runs.
+class FakeWatcher : public WorkWatcher {
+public:
+    void started(const QString &what, WorkProgress &progress) override
+    {
+        doing << what;
+        if (whileRunning)
+            whileRunning(progress);
+    }
+    void ended() override { ++ends; }
+    std::function<void(WorkProgress &)> whileRunning;
+    QStringList doing;
+    int ends = 0;
+};
+
+// Waits on this thread until the work has done some of its records; false when it never did.
+inline bool waitForSomeDone(const WorkProgress &progress)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (progress.done() == 0 && clock.elapsed() < 10000)
+        QThread::usleep(50);
+    return progress.done() > 0;
+}
+
 // Runs SQL on the SQLite file at `path`, made when missing: tables written by other programs.
 inline void execOn(const QString &path, const char *sql)
 {
     Database db;
     ASSERT_TRUE(db.open(path, true).ok());
     ASSERT_TRUE(db.exec(sql).ok()) << db.lastError().error.toStdString();
+}
+
+// A saved log of `records` readings numbered 1 up, each the value of its number.
+inline void makeSavedLog(const QString &path, int records)
+{
+    execOn(path, logTableSql().c_str());
+    execOn(path, QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
+        INSERT INTO log ("no", "time", "value", "Nval", "DC/AC", "unit", "Auto")
+        SELECT i, '12:34:56', i, i, 'DC', 'V', 'AUTO' FROM n)")
+                     .arg(records)
+                     .toUtf8()
+                     .constData());
 }
 
 inline QByteArray fileBytes(const QString &path)
