@@ -62,6 +62,7 @@ private:
     QString m_path;
     bool m_replacesOpenFile = false;
     std::unique_ptr<QTemporaryFile> m_scratch;
+    int m_scratchFd = -1;
     QString m_written;
     bool m_renamed = false;
     // The saved file opened as the log's, when the save replaced the log's own file.

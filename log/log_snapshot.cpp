@@ -28,7 +28,7 @@ LogSnapshot::LogSnapshot(LogTable &table, const QString &doing)
                                                   .c_str());
 }
 
-Status LogSnapshot::scan(const std::function<Status(const Statement &)> &row, const std::function<void()> &batchDone,
+Status LogSnapshot::scan(const std::function<Status(const Statement &)> &row, const std::function<Status()> &batchDone,
                          WorkProgress &progress) const
 {
     for (const std::string &read : m_reads) {
@@ -56,7 +56,8 @@ Status LogSnapshot::scan(const std::function<Status(const Statement &)> &row, co
                     return rows.status();
             }
             progress.advance(n);
-            batchDone();
+            if (Status s = batchDone(); !s.ok())
+                return s;
         }
     }
     return {};
@@ -75,19 +76,31 @@ Status LogSnapshot::forEach(const std::function<void(const LogRecord &)> &visit,
             for (const LogRecord &record : batch)
                 visit(record);
             batch.clear();
+            return Status{};
         },
         progress);
 }
 
-Status LogSnapshot::copyInto(Statement &insert, WorkProgress &progress) const
+Status LogSnapshot::copyInto(Statement &insert, WorkProgress &progress, const std::function<void()> &written) const
 {
+    // Kept as stored, and written after the connection is let go: a write may wait for the disk.
+    StoredRows batch(8);
     return scan(
         [&](const Statement &row) {
-            for (int field = 0; field < 8; ++field)
-                insert.bindColumn(field + 1, row, field);
-            return insert.run();
+            batch.keep(row);
+            return Status{};
         },
-        [] {}, progress);
+        [&] {
+            Status s;
+            for (std::size_t i = 0; s.ok() && i < batch.size(); ++i) {
+                batch.bindRow(i, insert);
+                s = insert.run();
+            }
+            batch.clear();
+            written();
+            return s;
+        },
+        progress);
 }
 
 } // namespace kx::log

@@ -32,12 +32,13 @@ public:
     // `progress` is.
     Status forEach(const std::function<void(const LogRecord &)> &visit, WorkProgress &progress) const;
     // Runs `insert` once per record, in table order, its parameters 1 to 7 the log's fields as
-    // stored and 8 the record's key ("Not"), as a saved copy keys it.
-    Status copyInto(Statement &insert, WorkProgress &progress) const;
+    // stored and 8 the record's key ("Not"), as a saved copy keys it; `written` after each batch.
+    Status copyInto(Statement &insert, WorkProgress &progress, const std::function<void()> &written) const;
 
 private:
-    // Calls `row` for each record under the connection's lock, then `batchDone` without it.
-    Status scan(const std::function<Status(const Statement &)> &row, const std::function<void()> &batchDone,
+    // Calls `row` for each record of a batch under the connection's lock, then `batchDone` without
+    // it; the first failure of either ends the scan.
+    Status scan(const std::function<Status(const Statement &)> &row, const std::function<Status()> &batchDone,
                 WorkProgress &progress) const;
 
     LogTable::Hold m_hold;

@@ -26,6 +26,8 @@ namespace kx::log {
 namespace {
 
 constexpr const char *kScratchPrefix = ".kx52b-save-";
+// Some four megabytes of records.
+constexpr std::int64_t kBatchesPerSync = 100;
 
 // The files of saves that a crash or a kill cut short: no running save holds their lock.
 void removeInterruptedSaves(const QDir &dir)
@@ -123,7 +125,8 @@ TableSave::TableSave(LogTable &table, const QString &path)
     }
     // Locked until the save ends, so that no other save takes it for the remains of one cut short.
     // It stays open until the engine lets go of it: closing it earlier would drop the engine's locks.
-    ::flock(m_scratch->handle(), LOCK_EX);
+    m_scratchFd = m_scratch->handle();
+    ::flock(m_scratchFd, LOCK_EX);
     m_written = m_scratch->fileName();
     m_snapshot.emplace(table, QStringLiteral("the log is being saved"));
 }
@@ -143,8 +146,14 @@ Status TableSave::write(WorkProgress &progress)
     Statement insert;
     if (s.ok())
         s = insert.prepare(dest, withLogFields(R"(INSERT INTO log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))"));
+    // The copy goes to the disk as it is made: a backlog of hundreds of megabytes would hold up
+    // the window's commits to the recovery file, which wait for the disk too.
+    std::int64_t batches = 0;
     if (s.ok())
-        s = m_snapshot->copyInto(insert, progress);
+        s = m_snapshot->copyInto(insert, progress, [&] {
+            if (++batches % kBatchesPerSync == 0)
+                ::fdatasync(m_scratchFd);
+        });
     if (s.ok())
         s = dest.exec("COMMIT");
     if (s.ok() || s.cancelled)

@@ -5,12 +5,17 @@
 
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace kx::log {
 
 namespace {
 
 constexpr const char *kEndOfLine = "\r\n";
 constexpr qsizetype kWriteChunk = 1 << 16;
+// The text goes to the disk every four megabytes as it is written: a backlog of hundreds would hold
+// up the window's commits to the recovery file, which wait for the disk too.
+constexpr int kChunksPerSync = 64;
 
 void appendLine(QByteArray &out, const QByteArray &no, const QString (&fields)[5])
 {
@@ -60,10 +65,13 @@ Status TextExport::run(WorkProgress &progress)
     QString writeError;
     QByteArray out;
     out.reserve(kWriteChunk + 256);
+    int chunks = 0;
     const auto put = [&] {
         if (file.write(out) != out.size() && writeError.isEmpty())
             writeError = file.errorString();
         out.clear();
+        if (++chunks % kChunksPerSync == 0)
+            ::fdatasync(file.handle());
     };
     appendLine(out, "No", {QStringLiteral("Time"), QStringLiteral("DC/AC"), QStringLiteral("Value"),
                            QStringLiteral("Unit"), QStringLiteral("AUTO")});

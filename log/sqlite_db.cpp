@@ -185,11 +185,6 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-void Statement::bindColumn(int index, const Statement &row, int column)
-{
-    sqlite3_bind_value(m_stmt, index, sqlite3_column_value(row.m_stmt, column));
-}
-
 std::int64_t Statement::integer(int column) const
 {
     return sqlite3_column_int64(m_stmt, column);
@@ -204,6 +199,50 @@ QString Statement::text(int column) const
 {
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return QString::fromUtf8(bytes, sqlite3_column_bytes(m_stmt, column));
+}
+
+void StoredRows::keep(const Statement &row)
+{
+    for (int column = 0; column < m_columns; ++column) {
+        Cell cell{sqlite3_column_type(row.m_stmt, column), 0, 0, m_bytes.size(), 0};
+        switch (cell.type) {
+        case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(row.m_stmt, column); break;
+        case SQLITE_FLOAT: cell.real = sqlite3_column_double(row.m_stmt, column); break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto *bytes = static_cast<const char *>(cell.type == SQLITE_TEXT
+                                                              ? static_cast<const void *>(sqlite3_column_text(row.m_stmt, column))
+                                                              : sqlite3_column_blob(row.m_stmt, column));
+            cell.length = std::size_t(sqlite3_column_bytes(row.m_stmt, column));
+            m_bytes.append(bytes ? bytes : "", cell.length);
+            break;
+        }
+        default: break;
+        }
+        m_cells.push_back(cell);
+    }
+}
+
+void StoredRows::bindRow(std::size_t index, Statement &into) const
+{
+    for (int column = 0; column < m_columns; ++column) {
+        const Cell &cell = m_cells[index * std::size_t(m_columns) + std::size_t(column)];
+        const char *bytes = m_bytes.data() + cell.offset;
+        const int parameter = column + 1;
+        switch (cell.type) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(into.m_stmt, parameter, cell.integer); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(into.m_stmt, parameter, cell.real); break;
+        case SQLITE_TEXT: sqlite3_bind_text(into.m_stmt, parameter, bytes, int(cell.length), SQLITE_STATIC); break;
+        case SQLITE_BLOB: sqlite3_bind_blob(into.m_stmt, parameter, bytes, int(cell.length), SQLITE_STATIC); break;
+        default: sqlite3_bind_null(into.m_stmt, parameter); break;
+        }
+    }
+}
+
+void StoredRows::clear()
+{
+    m_cells.clear();
+    m_bytes.clear();
 }
 
 } // namespace kx::log

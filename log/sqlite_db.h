@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_mutex;
@@ -89,8 +91,6 @@ public:
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bind(int index, const QString &value);
-    // Binds column `column` of the current row of `row` as it is stored, without converting it.
-    void bindColumn(int index, const Statement &row, int column);
 
     // Advances to the next row: true while a row is there; a failure ends the rows and is kept in
     // `status()`.
@@ -105,9 +105,36 @@ public:
     QString text(int column) const;
 
 private:
+    friend class StoredRows;
+
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     Status m_status;
+};
+
+// Rows of one statement kept beyond them as they are stored, every value of its own type, to be
+// bound to another statement's parameters later: a copy between two connections.
+class StoredRows {
+public:
+    explicit StoredRows(int columns) : m_columns(columns) {}
+    // Keeps the current row of `row`.
+    void keep(const Statement &row);
+    std::size_t size() const { return m_cells.size() / std::size_t(m_columns); }
+    // Binds kept row `index` to the parameters of `into`, from 1.
+    void bindRow(std::size_t index, Statement &into) const;
+    void clear();
+
+private:
+    struct Cell {
+        int type;
+        std::int64_t integer;
+        double real;
+        std::size_t offset; // of the text or blob in m_bytes
+        std::size_t length;
+    };
+    int m_columns;
+    std::vector<Cell> m_cells;
+    std::string m_bytes;
 };
 
 } // namespace kx::log

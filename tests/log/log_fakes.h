@@ -1,11 +1,11 @@
 #pragma once
 
-#include "log/log_fields.h"
 #include "log/log_prompts.h"
 #include "log/log_table.h"
 #include "log/reading_log.h"
 #include "log/sqlite_db.h"
 #include "log/work_progress.h"
+#include "tests/support/saved_log.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,13 +133,8 @@ inline void execOn(const QString &path, const char *sql)
 // A saved log of `records` readings numbered 1 up, each the value of its number.
 inline void makeSavedLog(const QString &path, int records)
 {
-    execOn(path, logTableSql().c_str());
-    execOn(path, QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
-        INSERT INTO log ("no", "time", "value", "Nval", "DC/AC", "unit", "Auto")
-        SELECT i, '12:34:56', i, i, 'DC', 'V', 'AUTO' FROM n)")
-                     .arg(records)
-                     .toUtf8()
-                     .constData());
+    const Status s = test::writeSavedLog(path, records);
+    ASSERT_TRUE(s.ok()) << s.error.toStdString();
 }
 
 inline QByteArray fileBytes(const QString &path)
