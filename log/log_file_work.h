@@ -14,8 +14,8 @@ class QTemporaryFile;
 
 namespace kx::log {
 
-// A save, an export or an open of the log, in three steps so that the slow one can run on a
-// worker thread while readings go on being logged: made on the window's thread, it checks at once
+// A save, an export or an open of the log, or its report, in three steps so that the slow one can
+// run on a worker thread while readings go on being logged: made on the window's thread, it checks at once
 // what it can (`checked`) and takes the log as it stands; `run` does the slow part on any one
 // thread, counting records in `progress` and stopping when that is cancelled; `finish` is back on
 // the window's thread. Work that is cancelled or fails leaves the target file and the log as they

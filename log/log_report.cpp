@@ -75,7 +75,7 @@ private:
     double m_dotsPerMm;
 };
 
-// Reads records, draws each page once it is full and the last when they end.
+// Takes the records one by one and draws each page once it is full, the last when they end.
 class PagedReport {
 public:
     PagedReport(QPainter &painter, QPagedPaintDevice &device)

@@ -58,7 +58,7 @@ Status runLongWork(const QString &doing, WorkProgress &progress, const std::func
         const Worker worker(progress, finished, [&] {
             outcome = guarded(work);
             finished.store(true);
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            QCoreApplication::postEvent(&loop, new QEvent(QEvent::Quit));
         });
         if (watcher)
             watcher->started(doing, progress);

@@ -6,6 +6,11 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -97,6 +102,54 @@ TEST_F(LogReportTest, PreviewShowsTheRecordsLoggedBeforeIt)
     previewLogReport(table, boxes, dialogs, nullptr, &parent);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(pagesAfterMore, 1);
+}
+
+TEST_F(LogReportTest, PreviewPagesReadsOutAndPrintsFromTheKeyboard)
+{
+    const LocaleScope c(QLocale::c());
+    for (int i = 1; i <= 60; ++i)
+        ASSERT_TRUE(table.append(record(i, "3.999", "AC", "k*", "AUTO")).ok());
+    FakeBoxes boxes;
+    FakeDialogs dialogs;
+    dialogs.printTo = path("from-preview.pdf");
+    QString firstLabel, firstPage, lastLabel, lastPage;
+    bool drawn = false;
+    QTimer poll;
+    whenModal(poll, [&](QWidget *dialog) {
+        auto *preview = dynamic_cast<ReportPreview *>(dialog);
+        ASSERT_NE(preview, nullptr);
+        QWidget *pages = preview->findChild<QWidget *>(QStringLiteral("ReportPages"));
+        const auto *label = preview->findChild<QLabel *>(QStringLiteral("ReportPage"));
+        for (const QPushButton *button : preview->findChildren<QPushButton *>())
+            EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
+        firstLabel = label->text();
+        firstPage = pages->accessibleDescription();
+        // The pages are drawn: the first page's top differs from a blank sheet.
+        QImage sheet = pages->grab(QRect(0, 0, pages->width(), pages->height() / 4)).toImage();
+        QImage blank(sheet.size(), sheet.format());
+        blank.fill(Qt::white);
+        drawn = !sheet.isNull() && sheet != blank;
+        preview->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
+        QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+        QScrollBar *bar = preview->findChild<QScrollArea *>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        lastLabel = label->text();
+        lastPage = pages->accessibleDescription();
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    QWidget parent;
+    printLog(table, boxes, dialogs, nullptr, &parent);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(firstLabel, "Page 1 of 2");
+    EXPECT_TRUE(firstPage.startsWith(u"The Data Print Title\nNo, Time, DC/AC, Value, Unit, AUTO\n"
+                                     u"1, 09:30:01, AC, 3.999, kΩ, AUTO\n2, "_qs))
+        << firstPage.toStdString();
+    EXPECT_EQ(lastLabel, "Page 2 of 2");
+    EXPECT_TRUE(lastPage.contains(u"\n60, 09:30:00, AC, 3.999, kΩ, AUTO\nThe Data Print Foot"_qs)) << lastPage.toStdString();
+    // Ctrl+P printed the records of the preview.
+    EXPECT_EQ(pageCount(path("from-preview.pdf")), 2);
+    EXPECT_TRUE(boxes.errors.isEmpty());
 }
 
 TEST_F(LogReportTest, EmptyLogOpensNoPreview)

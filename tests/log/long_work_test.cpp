@@ -43,6 +43,46 @@ struct LongWorkTest : LogFixture {
         EXPECT_TRUE(saved.forEach([&](const LogRecord &r) { nos.push_back(r.no); }).ok());
         return nos;
     }
+    // A log of `kLargeLog` records in its file and two more logged, which cancelled work stops
+    // part-way through.
+    void openLargeLog()
+    {
+        makeSavedLog(path("large.db"), kLargeLog);
+        ASSERT_TRUE(table.open(path("large.db")).ok());
+        appendRecords(2, kLargeLog + 1);
+    }
+    struct Cancelled {
+        const char *name;
+        const char *target;
+        std::function<void()> act;
+    };
+    // Each act starts its work, which is cancelled once under way, and so is any work after them:
+    // the target keeps what was there, the records stay unsaved, nothing is said and nothing is
+    // left beside the target.
+    void expectCancelledWorkLeavesTargets(const std::vector<Cancelled> &cases)
+    {
+        const QByteArray before = "what was there before\n";
+        watcher.whileRunning = [](WorkProgress &progress) {
+            EXPECT_TRUE(waitForSomeDone(progress));
+            progress.cancel();
+        };
+        QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const Cancelled &c : cases) {
+            QFile old(path(c.target));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(before) == before.size());
+            old.close();
+            files << QString::fromLatin1(c.target);
+            const int ends = watcher.ends;
+            c.act();
+            EXPECT_EQ(watcher.ends, ends + 1) << c.name;
+            EXPECT_EQ(fileBytes(path(c.target)), before) << c.name;
+            EXPECT_TRUE(table.hasUnsavedRecords()) << c.name;
+        }
+        EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'\n').toStdString();
+        files.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    }
     static std::vector<std::int32_t> range(std::int32_t from, std::int32_t to)
     {
         std::vector<std::int32_t> v;
@@ -145,18 +185,31 @@ TEST_F(LongWorkTest, ReadingsLoggedWhileAFileOpensGoOnInIt)
 
 TEST_F(LongWorkTest, CancelLeavesTheTargetAndTheLogAsTheyWere)
 {
-    makeSavedLog(path("large.db"), kLargeLog);
-    ASSERT_TRUE(table.open(path("large.db")).ok());
-    appendRecords(2, kLargeLog + 1);
-    const QByteArray before = "what was there before\n";
-    // Each act starts its work on the large log and is cancelled once the work is under way.
-    const struct {
-        const char *name;
-        const char *target;
-        std::function<void()> act;
-    } cases[] = {
+    openLargeLog();
+    expectCancelledWorkLeavesTargets({
         {"table save", "kept.db", [&] { saveAs("kept.db"); }},
         {"text export", "kept.txt", [&] { saveAs("kept.txt"); }},
+    });
+
+    // An open cancelled as well leaves the log that was open.
+    makeSavedLog(path("other.db"), kLargeLog);
+    boxes.answer = MessageBoxes::Answer::Discard;
+    dialogs.answers = {path("other.db")};
+    files.openOldFile();
+    EXPECT_TRUE(table.isOpenFile(path("large.db")));
+    EXPECT_EQ(table.count(), kLargeLog + 2);
+    EXPECT_TRUE(table.hasUnsavedRecords());
+    EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+// Painted on the worker: apart from `LongWorkTest`, which the thread sanitizer runs without Qt's
+// painting (not built for it, it cannot be followed across threads).
+using LongReportTest = LongWorkTest;
+
+TEST_F(LongReportTest, CancelLeavesTheReportFileAsItWas)
+{
+    openLargeLog();
+    expectCancelledWorkLeavesTargets({
         {"report as PDF", "kept.pdf",
          [&] {
              boxes.choices = {"Save as PDF"};
@@ -169,35 +222,7 @@ TEST_F(LongWorkTest, CancelLeavesTheTargetAndTheLogAsTheyWere)
              dialogs.printTo = path("printed.pdf");
              printLog(table, boxes, dialogs, &watcher, nullptr);
          }},
-    };
-    watcher.whileRunning = [](WorkProgress &progress) {
-        EXPECT_TRUE(waitForSomeDone(progress));
-        progress.cancel();
-    };
-    for (const auto &c : cases) {
-        QFile old(path(c.target));
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(before) == before.size());
-        old.close();
-        c.act();
-        EXPECT_EQ(fileBytes(path(c.target)), before) << c.name;
-        EXPECT_TRUE(table.hasUnsavedRecords()) << c.name;
-    }
-    EXPECT_EQ(watcher.ends, 4);
-    // Nothing was said, and nothing is left beside the targets.
-    EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join(u'\n').toStdString();
-    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.join(u'\n').toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"kept.db", "kept.pdf", "kept.txt", "Kx52bdb.db", "large.db", "printed.pdf"}));
-
-    // An open cancelled leaves the log that was open.
-    makeSavedLog(path("other.db"), kLargeLog);
-    boxes.answer = MessageBoxes::Answer::Discard;
-    dialogs.answers = {path("other.db")};
-    files.openOldFile();
-    EXPECT_TRUE(table.isOpenFile(path("large.db")));
-    EXPECT_EQ(table.count(), kLargeLog + 2);
-    EXPECT_TRUE(table.hasUnsavedRecords());
-    EXPECT_TRUE(boxes.errors.isEmpty());
+    });
 }
 
 TEST_F(LongWorkTest, WhatWouldChangeTheLogWaitsForTheWork)
