@@ -42,22 +42,29 @@ std::optional<LogTable::Mark> LogFiles::save()
         return std::nullopt;
     const qsizetype dot = path->lastIndexOf(u'.');
     const bool asTable = dot >= 0 && path->mid(dot) == u".db";
-    std::unique_ptr<LogSave> save;
-    if (asTable)
-        save = std::make_unique<TableSave>(m_table, *path);
-    else
-        save = std::make_unique<TextExport>(m_table, *path);
-    const QString doing = asTable ? QStringLiteral("Saving the log to %1") : QStringLiteral("Exporting the log to %1");
-    if (const Status s = runAsLongWork(*save, doing.arg(*path), m_watcher); !s.ok()) {
+    LogTable::Mark saved;
+    // The log is held while it is saved, not while the outcome is said.
+    const Status s = [&] {
+        std::unique_ptr<LogSave> save;
+        if (asTable)
+            save = std::make_unique<TableSave>(m_table, *path);
+        else
+            save = std::make_unique<TextExport>(m_table, *path);
+        const QString doing = asTable ? QStringLiteral("Saving the log to %1") : QStringLiteral("Exporting the log to %1");
+        const Status done = runAsLongWork(*save, doing.arg(*path), m_watcher);
+        if (done.ok())
+            saved = save->saved();
+        return done;
+    }();
+    if (!s.ok()) {
         if (!s.cancelled)
             asTable ? m_boxes.error(s.error) : m_boxes.information(s.error);
         return std::nullopt;
     }
+    m_table.markSaved(saved);
     // No message when the table save succeeds.
     if (!asTable)
         m_boxes.information(QStringLiteral("save table to specified file: ") + *path + QStringLiteral(" Scuss!"));
-    const LogTable::Mark saved = save->saved();
-    m_table.markSaved(saved);
     return saved;
 }
 
@@ -71,8 +78,11 @@ void LogFiles::openOldFile()
     const std::optional<LogTable::Mark> settled = settleUnsaved();
     if (!settled)
         return;
-    LogFileOpen opening(m_table, *path, *settled);
-    if (Status s = runAsLongWork(opening, QStringLiteral("Opening %1").arg(*path), m_watcher); !s.ok() && !s.cancelled)
+    const Status s = [&] {
+        LogFileOpen opening(m_table, *path, *settled);
+        return runAsLongWork(opening, QStringLiteral("Opening %1").arg(*path), m_watcher);
+    }();
+    if (!s.ok() && !s.cancelled)
         m_boxes.error(s.error);
 }
 

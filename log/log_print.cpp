@@ -32,9 +32,11 @@ void savePdf(LogTable &table, MessageBoxes &boxes, FileDialogs &dialogs, WorkWat
     const std::optional<QString> path = dialogs.saveFileName({QStringLiteral("PDF File(*.pdf)")}, QStringLiteral("pdf"));
     if (!path)
         return;
-    ReportPdf pdf(table, *path);
-    if (Status s = runAsLongWork(pdf, QStringLiteral("Writing the report to %1").arg(*path), watcher);
-        !s.ok() && !s.cancelled)
+    const Status s = [&] {
+        ReportPdf pdf(table, *path);
+        return runAsLongWork(pdf, QStringLiteral("Writing the report to %1").arg(*path), watcher);
+    }();
+    if (!s.ok() && !s.cancelled)
         boxes.error(s.error);
 }
 
@@ -48,15 +50,20 @@ void previewLogReport(LogTable &table, MessageBoxes &boxes, FileDialogs &dialogs
     QCoreApplication::processEvents();
     if (table.count() == 0)
         return;
-    ReportRecords reading(table);
-    if (Status s = runAsLongWork(reading, QStringLiteral("Making the report"), watcher); !s.ok()) {
-        if (!s.cancelled)
-            boxes.error(s.error);
-        return;
+    std::vector<LogRecord> records;
+    {
+        // The log is held while it is read, not while the preview is open.
+        ReportRecords reading(table);
+        if (Status s = runAsLongWork(reading, QStringLiteral("Making the report"), watcher); !s.ok()) {
+            if (!s.cancelled)
+                boxes.error(s.error);
+            return;
+        }
+        records = reading.take();
     }
-    ReportPreview preview(reading.take(), [&](const std::vector<LogRecord> &records) {
+    ReportPreview preview(std::move(records), [&](const std::vector<LogRecord> &shown) {
         printReport([&](QPrinter &printer) {
-            ReportPrint printing(printer, records);
+            ReportPrint printing(printer, shown);
             return runAsLongWork(printing, kPrinting, watcher);
         }, boxes, dialogs);
     }, parent);

@@ -90,7 +90,9 @@ TEST_F(LogReportTest, PreviewShowsTheRecordsLoggedBeforeIt)
         auto *preview = dynamic_cast<ReportPreview *>(dialog);
         ASSERT_NE(preview, nullptr);
         pages = preview->pageCount();
-        // Readings keep coming while the preview is open; they are not in it.
+        // Readings keep coming while the preview is open, and the log is not held by it; they
+        // are not in it.
+        EXPECT_FALSE(table.isHeld());
         appendRecords(40, 38);
         preview->zoomIn();
         pagesAfterMore = preview->pageCount();
