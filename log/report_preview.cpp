@@ -49,7 +49,6 @@ public:
         , m_printable(reportPageLayout().paintRect(QPageLayout::Millimeter))
     {
         setObjectName(QStringLiteral("ReportPages"));
-        setAccessibleName(QStringLiteral("Report pages"));
         setFocusPolicy(Qt::NoFocus);
         resizeToPages();
     }
@@ -183,8 +182,7 @@ void ReportPreview::showCurrentPage()
 {
     const int page = currentPage();
     m_pageLabel->setText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount()));
-    m_pages->setAccessibleDescription(reportPageText(m_pages->recordsOf(page)));
-    m_scroll->setAccessibleDescription(m_pageLabel->text());
+    m_scroll->setAccessibleDescription(m_pageLabel->text() + u'\n' + reportPageText(m_pages->recordsOf(page)));
 }
 
 } // namespace kx::log

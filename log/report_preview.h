@@ -18,7 +18,7 @@ class ReportPages;
 // report's records as it comes into sight, so a long report costs no more than the pages on the
 // screen. "Print…" (Ctrl+P) hands the records to `print`; "Zoom in" (Ctrl++) and "Zoom out"
 // (Ctrl+-) scale the pages; Escape or "Close" ends it. The page in sight is named ("Page 3 of
-// 271"), and its lines are the page view's accessible description.
+// 271"), and that name and the page's lines are the accessible description of the pages' view.
 class ReportPreview : public QDialog {
 public:
     using Print = std::function<void(const std::vector<LogRecord> &records)>;

@@ -121,11 +121,12 @@ TEST_F(LogReportTest, PreviewPagesReadsOutAndPrintsFromTheKeyboard)
         auto *preview = dynamic_cast<ReportPreview *>(dialog);
         ASSERT_NE(preview, nullptr);
         QWidget *pages = preview->findChild<QWidget *>(QStringLiteral("ReportPages"));
+        auto *view = preview->findChild<QScrollArea *>();
         const auto *label = preview->findChild<QLabel *>(QStringLiteral("ReportPage"));
         for (const QPushButton *button : preview->findChildren<QPushButton *>())
             EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
         firstLabel = label->text();
-        firstPage = pages->accessibleDescription();
+        firstPage = view->accessibleDescription();
         // The pages are drawn: the first page's top differs from a blank sheet.
         QImage sheet = pages->grab(QRect(0, 0, pages->width(), pages->height() / 4)).toImage();
         QImage blank(sheet.size(), sheet.format());
@@ -134,17 +135,17 @@ TEST_F(LogReportTest, PreviewPagesReadsOutAndPrintsFromTheKeyboard)
         preview->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
         QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
-        QScrollBar *bar = preview->findChild<QScrollArea *>()->verticalScrollBar();
+        QScrollBar *bar = view->verticalScrollBar();
         bar->setValue(bar->maximum());
         lastLabel = label->text();
-        lastPage = pages->accessibleDescription();
+        lastPage = view->accessibleDescription();
         QTest::keyClick(preview, Qt::Key_Escape);
     });
     QWidget parent;
     printLog(table, boxes, dialogs, nullptr, &parent);
     EXPECT_TRUE(drawn);
     EXPECT_EQ(firstLabel, "Page 1 of 2");
-    EXPECT_TRUE(firstPage.startsWith(u"The Data Print Title\nNo, Time, DC/AC, Value, Unit, AUTO\n"
+    EXPECT_TRUE(firstPage.startsWith(u"Page 1 of 2\nThe Data Print Title\nNo, Time, DC/AC, Value, Unit, AUTO\n"
                                      u"1, 09:30:01, AC, 3.999, kΩ, AUTO\n2, "_qs))
         << firstPage.toStdString();
     EXPECT_EQ(lastLabel, "Page 2 of 2");
