@@ -109,75 +109,61 @@ private:
     Clock::duration m_worst{};
 };
 
-// A meter that streams frames on another thread until it goes; counts the frames it sent.
+// A meter that streams frames on a thread of its own until it goes: `sendFrame(i)` sends the i-th
+// frame at the meter's pace and says whether it went out whole.
 class Meter {
 public:
-    virtual ~Meter() = default;
-    virtual std::size_t sent() const = 0;
-};
-
-// At the 19200-baud line rate into the pty; a frame that does not fit the line's buffer is lost.
-class SerialMeter : public Meter {
-public:
-    SerialMeter(kx::link::test::Pty &pty, const std::vector<std::string> &frames)
-        : m_thread([this, &pty, &frames] {
-            ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
-            const auto byteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / 19200);
-            auto due = Clock::now();
-            for (std::size_t i = 0; !m_stop; ++i) {
-                const std::string &frame = frames[i % frames.size()];
-                // A frame cut by a full buffer is a lost frame too.
-                if (::write(pty.master(), frame.data(), frame.size()) > 0)
-                    ++m_sent;
-                due += byteTime * long(frame.size());
-                std::this_thread::sleep_until(due);
-            }
+    explicit Meter(const std::function<bool(std::size_t)> &sendFrame)
+        : m_thread([this, sendFrame] {
+            for (std::size_t i = 0; !m_stop; ++i)
+                m_sent += sendFrame(i) ? 1 : 0;
         })
     {
     }
-    ~SerialMeter() override
+    ~Meter()
     {
         m_stop = true;
         m_thread.join();
     }
-    std::size_t sent() const override { return m_sent; }
+    Meter(const Meter &) = delete;
+    Meter &operator=(const Meter &) = delete;
+    std::size_t sent() const { return m_sent; }
 
 private:
     std::atomic<bool> m_stop = false;
     std::atomic<std::size_t> m_sent = 0;
     std::thread m_thread;
 };
+
+// At the 19200-baud line rate into the pty; a frame that does not fit the line's buffer, whole or
+// in part, is lost, as on a real port.
+std::unique_ptr<Meter> serialMeter(kx::link::test::Pty &pty, const std::vector<std::string> &frames)
+{
+    ::fcntl(pty.master(), F_SETFL, ::fcntl(pty.master(), F_GETFL) | O_NONBLOCK);
+    const auto byteTime = std::chrono::nanoseconds(1'000'000'000LL * 10 / 19200);
+    return std::make_unique<Meter>([&pty, &frames, byteTime, due = Clock::now()](std::size_t i) mutable {
+        const std::string &frame = frames[i % frames.size()];
+        const bool whole = ::write(pty.master(), frame.data(), frame.size()) == ssize_t(frame.size());
+        due += byteTime * long(frame.size());
+        std::this_thread::sleep_until(due);
+        return whole;
+    });
+}
 
 // Through the adapter: a report every 10 ms, the meter's bytes seven at a time and an idle report
 // after each frame.
-class UsbMeter : public Meter {
-public:
-    UsbMeter(kx::link::test::TestHidPlatform &platform, const std::vector<std::string> &frames)
-        : m_thread([this, &platform, &frames] {
-            auto due = Clock::now();
-            for (std::size_t i = 0; !m_stop; ++i) {
-                for (const kx::link::test::Report &report : kx::link::test::adapterReports(frames[i % frames.size()])) {
-                    due += std::chrono::milliseconds(10);
-                    std::this_thread::sleep_until(due);
-                    platform.sendReport(kAdapter, report);
-                }
-                ++m_sent;
-            }
-        })
-    {
-    }
-    ~UsbMeter() override
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    std::size_t sent() const override { return m_sent; }
-
-private:
-    std::atomic<bool> m_stop = false;
-    std::atomic<std::size_t> m_sent = 0;
-    std::thread m_thread;
-};
+std::unique_ptr<Meter> usbMeter(kx::link::test::TestHidPlatform &platform, const std::vector<std::string> &frames)
+{
+    return std::make_unique<Meter>([&platform, &frames, due = Clock::now()](std::size_t i) mutable {
+        bool whole = true;
+        for (const kx::link::test::Report &report : kx::link::test::adapterReports(frames[i % frames.size()])) {
+            due += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(due);
+            whole = platform.sendReport(kAdapter, report) && whole;
+        }
+        return whole;
+    });
+}
 
 void runFor(int milliseconds)
 {
@@ -329,7 +315,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot open the pty: %s\n", window.COMM2().LastError().c_str());
             return 1;
         }
-        bench.run("serial", [&] { return std::make_unique<SerialMeter>(pty, frames); });
+        bench.run("serial", [&] { return serialMeter(pty, frames); });
         window.COMM2().Disconnect();
     }
     if (runs("usb")) {
@@ -340,7 +326,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the adapter is not read\n");
             return 1;
         }
-        bench.run("usb", [&] { return std::make_unique<UsbMeter>(*hid, frames); });
+        bench.run("usb", [&] { return usbMeter(*hid, frames); });
     }
     figures.print();
     return 0;
