@@ -2,72 +2,76 @@
 
 #include "log/log_fields.h"
 
-#include <vector>
+#include <limits>
 
 namespace kx::log {
 
 namespace {
 
-// Records read under one hold of the connection: a millisecond or two of the window's appends.
-constexpr int kBatch = 1000;
+// Pending records read under one hold of the log's connection: a millisecond of the window's
+// appends at the most.
+constexpr int kPendingBatch = 500;
+// File records per statement of a copy, between looks at Cancel.
+constexpr std::size_t kStridesPerCopy = 200;
+// File records read between looks at Cancel.
+constexpr int kFileBatch = 4096;
+
+std::string insertSql()
+{
+    return withLogFields(R"(INSERT INTO main.log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))");
+}
 
 } // namespace
 
 LogSnapshot::LogSnapshot(LogTable &table, const QString &doing)
     : m_hold(table, doing)
-    , m_db(table.m_file.db)
+    , m_log(table.m_file.db)
     , m_fileRecords(table.fileCount())
 {
     (void)table.commit();
     m_mark = table.mark();
-    if (m_fileRecords > 0)
-        m_reads[0] = withLogFields("SELECT ", R"(, "Not" FROM main.log ORDER BY rowid)");
+    if (m_fileRecords > 0) {
+        m_filePath = table.m_file.path;
+        m_fileStarts = table.m_file.starts;
+    }
     if (m_mark.pending > 0)
-        m_reads[1] = withLogFields("SELECT ", (", " + table.m_pending.keySql() + R"( FROM rec.log WHERE "Not" <= )"
-                                               + std::to_string(m_mark.pending) + R"( ORDER BY "Not")")
-                                                  .c_str());
+        m_pendingRead = withLogFields("SELECT ", (", " + table.m_pending.keySql() + R"( FROM rec.log WHERE "Not" <= )"
+                                                  + std::to_string(m_mark.pending) + R"( ORDER BY "Not")")
+                                                     .c_str());
 }
 
-Status LogSnapshot::scan(const std::function<Status(const Statement &)> &row, const std::function<Status()> &batchDone,
-                         WorkProgress &progress) const
+Status LogSnapshot::fileChanged() const
 {
-    for (const std::string &read : m_reads) {
-        if (read.empty())
-            continue;
-        Statement rows;
-        {
-            const Database::Lock lock(m_db);
-            if (Status s = rows.prepare(m_db, read); !s.ok())
-                return s;
-        }
-        for (bool more = true; more;) {
-            if (progress.cancelled())
-                return workCancelled();
-            int n = 0;
-            {
-                // A failure's text is the connection's, read before another call can replace it.
-                const Database::Lock lock(m_db);
-                while (n < kBatch && (more = rows.step())) {
-                    ++n;
-                    if (Status s = row(rows); !s.ok())
-                        return s;
-                }
-                if (!rows.status().ok())
-                    return rows.status();
-            }
-            progress.advance(n);
-            if (Status s = batchDone(); !s.ok())
-                return s;
-        }
-    }
-    return {};
+    return {QStringLiteral("the log file %1 was changed by another program while it was open").arg(m_filePath)};
 }
 
 Status LogSnapshot::forEach(const std::function<void(const LogRecord &)> &visit, WorkProgress &progress) const
 {
+    if (!m_filePath.isEmpty()) {
+        Database file;
+        Statement rows;
+        if (Status s = file.openToRead(m_filePath); !s.ok())
+            return s;
+        if (Status s = rows.prepare(file, withLogFields("SELECT ", " FROM main.log ORDER BY rowid")); !s.ok())
+            return s;
+        std::int64_t read = 0;
+        for (; rows.step(); ++read) {
+            visit(recordAt(rows));
+            if ((read + 1) % kFileBatch == 0) {
+                progress.advance(kFileBatch);
+                if (progress.cancelled())
+                    return workCancelled();
+            }
+        }
+        if (!rows.status().ok())
+            return rows.status();
+        progress.advance(read % kFileBatch);
+        if (read != m_fileRecords)
+            return fileChanged();
+    }
     std::vector<LogRecord> batch;
-    batch.reserve(kBatch);
-    return scan(
+    batch.reserve(kPendingBatch);
+    return scanPending(
         [&](const Statement &row) {
             batch.push_back(recordAt(row));
             return Status{};
@@ -81,26 +85,104 @@ Status LogSnapshot::forEach(const std::function<void(const LogRecord &)> &visit,
         progress);
 }
 
-Status LogSnapshot::copyInto(Statement &insert, WorkProgress &progress, const std::function<void()> &written) const
+Status LogSnapshot::copyInto(Database &dest, WorkProgress &progress, const Written &written) const
 {
-    // Kept as stored, and written after the connection is let go: a write may wait for the disk.
+    if (Status s = copyFileInto(dest, progress, written); !s.ok())
+        return s;
+    Statement insert;
+    if (Status s = insert.prepare(dest, insertSql()); !s.ok())
+        return s;
+    if (Status s = dest.exec("BEGIN"); !s.ok())
+        return s;
+    // Kept as stored, and written after the log's connection is let go: a write may wait for the
+    // disk.
     StoredRows batch(8);
-    return scan(
+    Status s = scanPending(
         [&](const Statement &row) {
             batch.keep(row);
             return Status{};
         },
         [&] {
-            Status s;
-            for (std::size_t i = 0; s.ok() && i < batch.size(); ++i) {
+            Status inserted;
+            for (std::size_t i = 0; inserted.ok() && i < batch.size(); ++i) {
                 batch.bindRow(i, insert);
-                s = insert.run();
+                inserted = insert.run();
             }
+            written(std::int64_t(batch.size()));
             batch.clear();
-            written();
-            return s;
+            return inserted;
         },
         progress);
+    if (s.ok())
+        s = dest.exec("COMMIT");
+    return s;
+}
+
+Status LogSnapshot::copyFileInto(Database &dest, WorkProgress &progress, const Written &written) const
+{
+    if (m_filePath.isEmpty())
+        return {};
+    if (Status s = dest.attachToRead(m_filePath, "file"); !s.ok())
+        return s;
+    Statement copy;
+    Status s = copy.prepare(dest, withLogFields(R"(INSERT INTO main.log ()", R"(, "Not") SELECT )") + kLogFields
+                                      + R"(, "Not" FROM file.log WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid)");
+    if (s.ok())
+        s = dest.exec("BEGIN");
+    std::int64_t copied = 0;
+    for (std::size_t first = 0; s.ok() && first < m_fileStarts.size(); first += kStridesPerCopy) {
+        if (progress.cancelled())
+            return workCancelled();
+        const std::size_t end = first + kStridesPerCopy;
+        copy.bind(1, m_fileStarts[first]);
+        copy.bind(2, end < m_fileStarts.size() ? m_fileStarts[end] - 1 : std::numeric_limits<std::int64_t>::max());
+        s = copy.run();
+        const std::int64_t rows = dest.changes();
+        copied += rows;
+        progress.advance(rows);
+        written(rows);
+    }
+    if (s.ok())
+        s = dest.exec("COMMIT");
+    // Detached outside the transaction; the statement that reads it goes first.
+    copy = {};
+    dest.exec("DETACH DATABASE file");
+    if (s.ok() && copied != m_fileRecords)
+        return fileChanged();
+    return s;
+}
+
+Status LogSnapshot::scanPending(const std::function<Status(const Statement &)> &row,
+                                const std::function<Status()> &batchDone, WorkProgress &progress) const
+{
+    if (m_pendingRead.empty())
+        return {};
+    Statement rows;
+    {
+        const Database::Lock lock(m_log);
+        if (Status s = rows.prepare(m_log, m_pendingRead); !s.ok())
+            return s;
+    }
+    for (bool more = true; more;) {
+        if (progress.cancelled())
+            return workCancelled();
+        int n = 0;
+        {
+            // A failure's text is the connection's, read before another call can replace it.
+            const Database::Lock lock(m_log);
+            while (n < kPendingBatch && (more = rows.step())) {
+                ++n;
+                if (Status s = row(rows); !s.ok())
+                    return s;
+            }
+            if (!rows.status().ok())
+                return rows.status();
+        }
+        progress.advance(n);
+        if (Status s = batchDone(); !s.ok())
+            return s;
+    }
+    return {};
 }
 
 } // namespace kx::log

@@ -98,7 +98,7 @@ Status LogTable::openChecked(const QString &path, File &file, WorkProgress &prog
     // Checking and indexing a large file takes a while; cancelling stops the engine at once.
     file.db.interruptWhen(&progress.cancelFlag());
     // The lock is taken here and held until the connection closes; nothing is written, so the
-    // file stays as it is. A second program is told the table is in use.
+    // file's records stay as they are. A second program is told the table is in use.
     if (s.ok()) {
         s = file.db.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;");
         if (!s.ok() && sqlite3_errcode(file.db.handle()) == SQLITE_BUSY)
@@ -107,6 +107,11 @@ Status LogTable::openChecked(const QString &path, File &file, WorkProgress &prog
     }
     if (s.ok())
         s = checkLogContent(file.db);
+    // A file another program keeps in write-ahead mode may hold records in the journal beside it:
+    // they go into the file now, unchanged, so that the file alone holds the log's records for the
+    // long work that reads it without this connection (`LogSnapshot`). A no-op for other files.
+    if (s.ok())
+        s = file.db.exec("PRAGMA main.wal_checkpoint(TRUNCATE)");
     if (s.ok())
         s = file.window.prepare(file.db, withLogFields("SELECT ", " FROM main.log WHERE rowid >= ?1"
                                                                   " ORDER BY rowid LIMIT ?2 OFFSET ?3"));

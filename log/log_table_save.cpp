@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char *kScratchPrefix = ".kx52b-save-";
 // Some four megabytes of records.
-constexpr std::int64_t kBatchesPerSync = 100;
+constexpr std::int64_t kRecordsPerSync = 100000;
 
 // The files of saves that a crash or a kill cut short: no running save holds their lock.
 void removeInterruptedSaves(const QDir &dir)
@@ -140,22 +140,19 @@ TableSave::~TableSave()
 Status TableSave::write(WorkProgress &progress)
 {
     Database dest;
-    if (Status s = dest.open(m_written, false, Database::Users::OneThread); !s.ok())
-        return cannotWrite(m_path, s.error);
-    Status s = dest.exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; BEGIN;" + logTableSql());
-    Statement insert;
+    Status s = dest.openToWrite(m_written);
     if (s.ok())
-        s = insert.prepare(dest, withLogFields(R"(INSERT INTO log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))"));
+        s = dest.exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;" + logTableSql());
     // The copy goes to the disk as it is made: a backlog of hundreds of megabytes would hold up
     // the window's commits to the recovery file, which wait for the disk too.
-    std::int64_t batches = 0;
+    std::int64_t unsynced = 0;
     if (s.ok())
-        s = m_snapshot->copyInto(insert, progress, [&] {
-            if (++batches % kBatchesPerSync == 0)
+        s = m_snapshot->copyInto(dest, progress, [&](std::int64_t records) {
+            if ((unsynced += records) >= kRecordsPerSync) {
                 ::fdatasync(m_scratchFd);
+                unsynced = 0;
+            }
         });
-    if (s.ok())
-        s = dest.exec("COMMIT");
     if (s.ok() || s.cancelled)
         return s;
     return cannotWrite(m_path, s.error);

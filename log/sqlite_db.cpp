@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include <utility>
 
 namespace kx::log {
@@ -20,6 +23,14 @@ constexpr std::pair<int, int> kConnectionSettings[] = {
 };
 
 } // namespace
+
+// The file as a URI that reads it as unchanging: no locks taken, no journal looked at. Closing such
+// a connection keeps the locks this process holds on the file through another one: the engine
+// closes its descriptor only when none are left.
+static QByteArray lockFreeUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
 
 static Status engineError(sqlite3 *db)
 {
@@ -45,13 +56,36 @@ Database &Database::operator=(Database &&other) noexcept
     return *this;
 }
 
-Status Database::open(const QString &path, bool create, Users users)
+Status Database::open(const QString &path, bool create)
+{
+    return openWith(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0));
+}
+
+Status Database::openToRead(const QString &path)
+{
+    return openWith(lockFreeUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
+}
+
+Status Database::openToWrite(const QString &path)
+{
+    return openWith(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded(),
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI);
+}
+
+Status Database::attachToRead(const QString &path, const char *schema)
+{
+    Statement attach;
+    if (Status s = attach.prepare(*this, std::string("ATTACH DATABASE ?1 AS ") + schema); !s.ok())
+        return s;
+    attach.bind(1, QString::fromLatin1(lockFreeUri(path)));
+    return attach.run();
+}
+
+Status Database::openWith(const QByteArray &name, int flags)
 {
     close();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)
-                      | (users == Users::Threads ? SQLITE_OPEN_FULLMUTEX : SQLITE_OPEN_NOMUTEX);
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         Status failed = engineError(db);
         sqlite3_close(db);
@@ -81,6 +115,11 @@ Status Database::exec(std::string_view sql)
 bool Database::inTransaction() const
 {
     return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+std::int64_t Database::changes() const
+{
+    return sqlite3_changes64(m_db);
 }
 
 Status Database::lastError() const

@@ -32,10 +32,6 @@ inline Status workCancelled()
 // One SQLite connection, closed with its owner.
 class Database {
 public:
-    // Who uses the connection: several threads (a worker reads the log through the connection the
-    // window logs on), every call taking the connection's own lock; or one thread, without the lock.
-    enum class Users { Threads, OneThread };
-
     Database() = default;
     ~Database();
     Database(Database &&other) noexcept;
@@ -44,8 +40,20 @@ public:
     Database &operator=(const Database &) = delete;
 
     // Opens the file at `path`; `create` makes a missing file, otherwise a missing file fails.
-    // Nothing the file holds can run code.
-    Status open(const QString &path, bool create, Users users = Users::Threads);
+    // Nothing the file holds can run code. The connection may be used from several threads (a
+    // worker reads the log's pending records through the connection the window logs on): every
+    // call takes the connection's own lock.
+    Status open(const QString &path, bool create);
+    // For one thread: opens the file at `path` to read it without taking any lock. Only for a file
+    // that nothing writes while it is read, such as the log's own, which its connection holds
+    // locked for the run and never writes.
+    Status openToRead(const QString &path);
+    // For one thread: opens the file at `path`, which exists, to write it, and files may be
+    // attached to it to be read as `openToRead` does (`attachToRead`).
+    Status openToWrite(const QString &path);
+    // Attaches the file at `path` as `schema`, to be read without taking any lock; outside a
+    // transaction.
+    Status attachToRead(const QString &path, const char *schema);
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
@@ -53,6 +61,8 @@ public:
     Status exec(std::string_view sql);
     // True between BEGIN and the COMMIT or ROLLBACK that ends it, or the failure that undid it.
     bool inTransaction() const;
+    // Rows the last statement that wrote inserted, changed or deleted.
+    std::int64_t changes() const;
     Status lastError() const;
     sqlite3 *handle() const { return m_db; }
     // Makes a running statement stop with "interrupted" soon after `stop` turns true; null: never.
@@ -72,6 +82,8 @@ public:
     };
 
 private:
+    Status openWith(const QByteArray &name, int flags);
+
     sqlite3 *m_db = nullptr;
 };
 

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -181,6 +182,42 @@ TEST_F(LongWorkTest, ReadingsLoggedWhileAFileOpensGoOnInIt)
         }
     }
     EXPECT_TRUE(boxes.errors.isEmpty());
+}
+
+TEST_F(LongWorkTest, TheFileIsReadWholeAndAsItWasOpened)
+{
+    const LocaleScope c(QLocale::c());
+    // A log another program keeps in write-ahead mode, five records still in the journal beside it.
+    {
+        Database writer;
+        ASSERT_TRUE(writer.open(path("wal.db"), true).ok());
+        ASSERT_TRUE(writer.exec("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;" + logTableSql()).ok());
+        ASSERT_TRUE(writer.exec(R"(INSERT INTO log ("no", "time", "value", "Nval", "DC/AC", "unit", "Auto")
+            VALUES (1, '10:00:01', '1', 1, 'DC', 'V', ''), (2, '10:00:02', '2', 2, 'DC', 'V', ''),
+                   (3, '10:00:03', '3', 3, 'DC', 'V', ''), (4, '10:00:04', '4', 4, 'DC', 'V', ''),
+                   (5, '10:00:05', '5', 5, 'DC', 'V', ''))")
+                        .ok());
+        for (const char *suffix : {"", "-wal"})
+            ASSERT_TRUE(QFile::copy(path("wal.db") + QLatin1String(suffix), path("kept-wal.db") + QLatin1String(suffix)));
+    }
+    ASSERT_TRUE(table.open(path("kept-wal.db")).ok());
+    ASSERT_EQ(table.count(), 5);
+    ASSERT_TRUE(saveAs("from-wal.db"));
+    EXPECT_EQ(numbers(path("from-wal.db")), range(1, 5));
+    ASSERT_TRUE(saveAs("from-wal.txt"));
+    EXPECT_EQ(fileBytes(path("from-wal.txt")).count('\n'), 1 + 5);
+
+    // Another program's file renamed over the open one is not taken for the log's records.
+    makeSavedLog(path("other.db"), 7);
+    ASSERT_TRUE(QFile::remove(path("kept-wal.db")) && QFile::rename(path("other.db"), path("kept-wal.db")));
+    for (const char *target : {"after.db", "after.txt"})
+        EXPECT_FALSE(saveAs(target)) << target;
+    const QString changed = "the log file " + path("kept-wal.db") + " was changed by another program while it was open";
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_TRUE(boxes.errors[0].endsWith(changed)) << boxes.errors[0].toStdString();
+    EXPECT_TRUE(boxes.shown.last().contains(changed)) << boxes.shown.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("after.db")));
+    EXPECT_FALSE(QFileInfo::exists(path("after.txt")));
 }
 
 TEST_F(LongWorkTest, CancelLeavesTheTargetAndTheLogAsTheyWere)

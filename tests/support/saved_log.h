@@ -12,7 +12,7 @@ namespace kx::test {
 inline log::Status writeSavedLog(const QString &path, int records)
 {
     log::Database db;
-    log::Status s = db.open(path, true, log::Database::Users::OneThread);
+    log::Status s = db.open(path, true);
     if (s.ok())
         s = db.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN;" + log::logTableSql() + ";");
     if (s.ok())
