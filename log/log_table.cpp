@@ -160,11 +160,24 @@ Status LogTable::recordsSince(const std::optional<Mark> &carried, std::vector<Lo
     return m_pending.read(carried->pending, m_pending.count() - carried->pending, since);
 }
 
-Status LogTable::appendCarried(const std::vector<LogRecord> &since)
+Status LogTable::appendCarried(std::vector<LogRecord> &since)
 {
+    // They go on numbered after the last record of the log they go on in, as readings logged now
+    // would be.
+    std::int32_t next = 1;
+    if (count() > 0 && !since.empty()) {
+        std::vector<LogRecord> last;
+        if (Status s = read(count() - 1, 1, last); !s.ok() || last.empty()) {
+            emit contentReset();
+            return s.ok() ? Status{QStringLiteral("the log's last record cannot be read")} : s;
+        }
+        next = last.front().no + 1;
+    }
     Status s;
-    for (auto record = since.begin(); s.ok() && record != since.end(); ++record)
+    for (auto record = since.begin(); s.ok() && record != since.end(); ++record) {
+        record->no = next++;
         s = m_pending.append(*record);
+    }
     m_unsaved = s.ok() && m_pending.count() > 0;
     emit contentReset();
     return s;

@@ -145,14 +145,15 @@ private:
     static Status openChecked(const QString &path, File &file, WorkProgress &progress);
     static Status indexRecords(File &file, WorkProgress &progress);
     // Makes `file` the log. The records logged since `carried` (none: nothing) go on into it, as
-    // readings that arrived while it was being opened.
+    // readings that arrived while it was being opened, numbered on from its last record.
     Status takeUp(File &&file, bool hideRecords, std::shared_ptr<RecoveryFile> restored, std::optional<Mark> carried = {});
     // The log's own file again, its records shown and a new run of pending records begun with
     // those logged since `carried`.
     Status takeUpOwnFile(const Mark &carried);
     // The pending records logged since `carried`, to go on in a log taken up anew.
     Status recordsSince(const std::optional<Mark> &carried, std::vector<LogRecord> &since) const;
-    Status appendCarried(const std::vector<LogRecord> &since);
+    // Appends `since` to the log taken up, numbered after its last record.
+    Status appendCarried(std::vector<LogRecord> &since);
     Status startPending(bool hideRecords, std::shared_ptr<RecoveryFile> restored);
     void closeQuietly(PendingRecords::End end);
     Status readFile(std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) const;

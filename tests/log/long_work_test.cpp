@@ -151,6 +151,8 @@ TEST_F(LongWorkTest, SavingOntoTheOpenFileKeepsWhatWasLoggedMeanwhile)
 TEST_F(LongWorkTest, ReadingsLoggedWhileAFileOpensGoOnInIt)
 {
     makeSavedLog(path("old.db"), 10);
+    FakeClock clock;
+    ReadingLog log(table, clock, boxes);
     const struct {
         const char *name;
         MessageBoxes::Answer answer;
@@ -172,10 +174,9 @@ TEST_F(LongWorkTest, ReadingsLoggedWhileAFileOpensGoOnInIt)
         EXPECT_TRUE(table.isOpenFile(path("old.db"))) << c.name;
         std::vector<std::int32_t> all;
         ASSERT_TRUE(table.forEach([&](const LogRecord &r) { all.push_back(r.no); }).ok());
-        std::vector<std::int32_t> expected = range(1, 10);
-        for (std::int32_t no = 100; no < next; ++no)
-            expected.push_back(no);
-        EXPECT_EQ(all, expected) << c.name;
+        // Numbered on from the opened file's last record, whatever they were numbered before.
+        EXPECT_EQ(all, range(1, 10 + (next - 100))) << c.name;
+        EXPECT_EQ(log.recordNo(), std::int32_t(all.size()) + 1) << c.name;
         EXPECT_TRUE(table.hasUnsavedRecords()) << c.name;
         if (!c.kept.empty()) {
             EXPECT_EQ(numbers(path("kept.db")), c.kept) << c.name;
@@ -293,8 +294,7 @@ TEST_F(LongWorkTest, WhatWouldChangeTheLogWaitsForTheWork)
             EXPECT_TRUE(table.isOpen());
         };
         ASSERT_TRUE(saveAs(target)) << target;
-        EXPECT_EQ(table.count(), 4);
-        EXPECT_EQ(log.recordNo(), 1) << "the log was not emptied";
+        EXPECT_EQ(table.count(), 4) << "the log was not emptied";
     }
     EXPECT_EQ(watcher.doing.size(), 2);
     EXPECT_TRUE(boxes.errors.isEmpty());
