@@ -35,6 +35,7 @@ LogSnapshot::LogSnapshot(LogTable &table, const QString &doing)
     m_mark = table.mark();
     if (m_fileRecords > 0) {
         m_filePath = table.m_file.path;
+        m_fileName = table.m_file.db.fileName();
         m_fileStarts = table.m_file.starts;
     }
     if (m_mark.pending > 0)
@@ -53,7 +54,7 @@ Status LogSnapshot::forEach(const std::function<void(const LogRecord &)> &visit,
     if (!m_filePath.isEmpty()) {
         Database file;
         Statement rows;
-        if (Status s = file.openToRead(m_filePath); !s.ok())
+        if (Status s = file.openToRead(m_fileName); !s.ok())
             return s;
         if (Status s = rows.prepare(file, withLogFields("SELECT ", " FROM main.log ORDER BY rowid")); !s.ok())
             return s;
@@ -125,7 +126,7 @@ Status LogSnapshot::copyFileInto(Database &dest, WorkProgress &progress, const W
 {
     if (m_filePath.isEmpty())
         return {};
-    if (Status s = dest.attachToRead(m_filePath, "file"); !s.ok())
+    if (Status s = dest.attachToRead(m_fileName, "file"); !s.ok())
         return s;
     Statement copy;
     Status s = copy.prepare(dest, withLogFields(R"(INSERT INTO main.log ()", ") SELECT ") + kLogFields

@@ -51,9 +51,10 @@ private:
 
     LogTable::Hold m_hold;
     const Database &m_log;
-    // The file, when its records are part of the log, and where runs of its records start, as the
-    // log indexes them.
+    // The file, when its records are part of the log: as the user named it and as the engine found
+    // it, links followed; and where runs of its records start, as the log indexes them.
     QString m_filePath;
+    QString m_fileName;
     std::vector<std::int64_t> m_fileStarts;
     std::int64_t m_fileRecords;
     LogTable::Mark m_mark;

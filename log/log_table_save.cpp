@@ -127,7 +127,8 @@ TableSave::TableSave(LogTable &table, const QString &path)
     // It stays open until the engine lets go of it: closing it earlier would drop the engine's locks.
     m_scratchFd = m_scratch->handle();
     ::flock(m_scratchFd, LOCK_EX);
-    m_written = m_scratch->fileName();
+    // By its real name: the engine refuses a link on the way to the file it writes.
+    m_written = QFileInfo(m_scratch->fileName()).canonicalFilePath();
     m_snapshot.emplace(table, QStringLiteral("the log is being saved"));
 }
 

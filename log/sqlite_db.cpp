@@ -68,13 +68,13 @@ Status Database::open(const QString &path, bool create, Links links)
 
 Status Database::openToRead(const QString &path)
 {
-    return openWith(lockFreeUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, Links::Follow);
+    return openWith(lockFreeUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, Links::Refuse);
 }
 
 Status Database::openToWrite(const QString &path)
 {
     return openWith(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded(),
-                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, Links::Follow);
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, Links::Refuse);
 }
 
 Status Database::attachToRead(const QString &path, const char *schema)
@@ -128,6 +128,12 @@ bool Database::inTransaction() const
 std::int64_t Database::changes() const
 {
     return sqlite3_changes64(m_db);
+}
+
+QString Database::fileName() const
+{
+    const char *name = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
 }
 
 Status Database::lastError() const

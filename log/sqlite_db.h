@@ -53,6 +53,10 @@ public:
     // connection may be used from several threads (a worker reads the log's pending records through
     // the connection the window logs on): every call takes the connection's own lock.
     Status open(const QString &path, bool create, Links links = Links::Follow);
+    // The worker's connections below name files the log knows by their real names (`fileName`, a
+    // scratch file of its own): a symbolic link put in their place is refused, and so is one at a
+    // file attached to them.
+    //
     // For one thread: opens the file at `path` to read it without taking any lock. Only for a file
     // that nothing writes while it is read, such as the log's own, which its connection holds
     // locked for the run and never writes.
@@ -73,6 +77,8 @@ public:
     // Rows the last statement that wrote inserted, changed or deleted.
     std::int64_t changes() const;
     Status lastError() const;
+    // The file of the main database as the engine found it, every link on the way followed.
+    QString fileName() const;
     sqlite3 *handle() const { return m_db; }
     // Makes a running statement stop with "interrupted" soon after `stop` turns true; null: never.
     // The flag must outlive its use.

@@ -240,6 +240,42 @@ TEST_F(LongWorkTest, CancelLeavesTheTargetAndTheLogAsTheyWere)
     EXPECT_TRUE(boxes.errors.isEmpty());
 }
 
+TEST_F(LongWorkTest, TheWorkerFollowsNoLinkOfItsOwnAndReadsNoValueLargerThanALogs)
+{
+    const LocaleScope c(QLocale::c());
+    // A log opened through a link, in a folder reached through one, is saved and exported there:
+    // the worker reads and writes the files by their real names.
+    ASSERT_TRUE(QDir().mkpath(path("real")));
+    ASSERT_TRUE(QFile::link(path("real"), path("via")));
+    makeSavedLog(path("real/run.db"), 4);
+    ASSERT_TRUE(QFile::link(path("via/run.db"), path("via/linked.db")));
+    ASSERT_TRUE(table.open(path("via/linked.db")).ok());
+    appendRecords(1, 5);
+    for (const char *target : {"via/saved.db", "via/saved.txt"})
+        ASSERT_TRUE(saveAs(target)) << target << ": " << boxes.errors.join(u'\n').toStdString();
+    EXPECT_EQ(numbers(path("real/saved.db")), range(1, 5));
+    EXPECT_EQ(fileBytes(path("real/saved.txt")).count('\n'), 1 + 5);
+    EXPECT_TRUE(boxes.errors.isEmpty());
+
+    // Its own connections refuse a link, and so does a file attached to them.
+    Database reader, writer;
+    EXPECT_FALSE(reader.openToRead(path("via/linked.db")).ok());
+    EXPECT_FALSE(writer.openToWrite(path("via/linked.db")).ok());
+    ASSERT_TRUE(writer.openToWrite(path("real/saved.db")).ok());
+    EXPECT_FALSE(writer.attachToRead(path("via/linked.db"), "other").ok());
+    ASSERT_TRUE(writer.attachToRead(path("real/run.db"), "other").ok());
+
+    // Nor do they read or write a value larger than any log holds.
+    execOn(path("real/large.db"), "CREATE TABLE t (x); INSERT INTO t VALUES (zeroblob(100000))");
+    ASSERT_TRUE(reader.openToRead(path("real/large.db")).ok());
+    Statement large;
+    ASSERT_TRUE(large.prepare(reader, "SELECT x FROM t").ok());
+    EXPECT_FALSE(large.step());
+    EXPECT_EQ(sqlite3_errcode(reader.handle()), SQLITE_TOOBIG);
+    EXPECT_FALSE(writer.exec("INSERT INTO main.log (\"value\") VALUES (zeroblob(100000))").ok());
+    EXPECT_EQ(sqlite3_errcode(writer.handle()), SQLITE_TOOBIG);
+}
+
 // Painted on the worker: apart from `LongWorkTest`, which the thread sanitizer runs without Qt's
 // painting (not built for it, it cannot be followed across threads).
 using LongReportTest = LongWorkTest;
