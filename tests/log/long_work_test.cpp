@@ -240,6 +240,29 @@ TEST_F(LongWorkTest, CancelLeavesTheTargetAndTheLogAsTheyWere)
     EXPECT_TRUE(boxes.errors.isEmpty());
 }
 
+TEST_F(LongWorkTest, AFileIsCheckedRecordByRecordAsTheWorkerCountsIt)
+{
+    // A large log whose last record holds what no reading gives: found in the pass that counts.
+    makeSavedLog(path("bad-end.db"), kLargeLog);
+    execOn(path("bad-end.db"), R"(UPDATE log SET "unit" = 'volts' WHERE "no" = (SELECT max("no") FROM log))");
+    appendRecords(2);
+    std::int64_t total = 0;
+    watcher.whileRunning = [&](WorkProgress &progress) {
+        EXPECT_TRUE(waitForSomeDone(progress));
+        total = progress.total();
+    };
+    boxes.answer = MessageBoxes::Answer::Discard;
+    dialogs.answers = {path("bad-end.db")};
+    files.openOldFile();
+    EXPECT_EQ(total, kLargeLog);
+    EXPECT_EQ(watcher.doing, QStringList{"Opening " + path("bad-end.db")});
+    ASSERT_EQ(boxes.errors.size(), 1);
+    EXPECT_EQ(boxes.errors[0], "Cannot open " + path("bad-end.db") + ": its field \"unit\" holds \"volts\" (5 bytes), "
+                                   "longer than any reading gives there (at most 4)");
+    EXPECT_TRUE(table.isOpenFile(path("Kx52bdb.db")));
+    EXPECT_EQ(table.count(), 2);
+}
+
 TEST_F(LongWorkTest, TheWorkerFollowsNoLinkOfItsOwnAndReadsNoValueLargerThanALogs)
 {
     const LocaleScope c(QLocale::c());
