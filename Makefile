@@ -30,13 +30,14 @@ test-asan: deps
 	QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-# The tests of threaded code (the USB cable's reader) under the thread sanitizer.
-TSAN_TESTS = test_hid test_usb_link
+# The tests of threaded code (the USB cable's reader, long work on the log) under the thread
+# sanitizer.
+TSAN_TESTS = test_hid test_usb_link test_reading_log
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKX52B_TSAN=ON -DKX52B_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
 	QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=halt_on_error=1 \
-		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^(hid|usb_link)\.'
+		ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -R '^(hid|usb_link|LongWorkTest)\.'
 
 # The frame decoders under libFuzzer for a short while.
 test-fuzz: deps

@@ -139,7 +139,7 @@ void TFCOMM::bindLog()
 {
     const log::Clock &clock = m_services.clock ? *m_services.clock : m_systemClock;
     m_readingLog = std::make_unique<log::ReadingLog>(*m_T38BDB, clock, *m_messages);
-    m_logFiles = std::make_unique<log::LogFiles>(*m_T38BDB, fileDialogs(), *m_messages);
+    m_logFiles = std::make_unique<log::LogFiles>(*m_T38BDB, fileDialogs(), *m_messages, &workWatcher());
     log::bindReadingLogControls({m_controls.RepeatSet, m_controls.RecordSI, m_controls.RecordSITime}, *m_readingLog,
                                 *m_messages);
     m_Trecord = log::startRecordTimer(*m_readingLog, this);
@@ -207,9 +207,14 @@ log::FileDialogs &TFCOMM::fileDialogs()
     return m_services.dialogs ? *m_services.dialogs : m_widgetDialogs;
 }
 
+log::WorkWatcher &TFCOMM::workWatcher()
+{
+    return m_services.workWatcher ? *m_services.workWatcher : m_progressDialog;
+}
+
 void TFCOMM::BtPrintClick()
 {
-    log::printLog(*m_T38BDB, *m_messages, fileDialogs(), this);
+    log::printLog(*m_T38BDB, *m_messages, fileDialogs(), &workWatcher(), this);
 }
 
 } // namespace kx::app

@@ -5,6 +5,7 @@
 #include "log/log_prompts.h"
 #include "log/reading_log.h"
 #include "log/log_files.h"
+#include "log/work_progress_dialog.h"
 #include "meter/frame_memo.h"
 #include "meter/meter.h"
 
@@ -104,6 +105,9 @@ private:
     void RecordNewClick();
     void BtPrintClick();
     log::FileDialogs &fileDialogs();
+    log::WorkWatcher &workWatcher();
+    // Says why not, when long work holds the log: the run does not end under it.
+    bool refusedWhileHeld();
 
     const WindowLayout &m_layout;
     QSize m_fixedSize;
@@ -112,6 +116,7 @@ private:
     WindowServices m_services;
     log::WidgetMessageBoxes m_widgetBoxes{this};
     log::WidgetFileDialogs m_widgetDialogs{this};
+    log::ProgressDialogWatcher m_progressDialog{this};
     log::SystemClock m_systemClock;
     WindowMessages *m_messages = nullptr;
     meter::Meter m_meter;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/window_messages.h"
 #include "log/log_table.h"
 
 #include <QApplication>
@@ -15,9 +16,20 @@ bool TFCOMM::askBeforeDiscarding()
     return m_logFiles->askBeforeDiscarding();
 }
 
+// While long work holds the log (a save, an export, an open, a report) the run does not end: the
+// work reads the log and writes its target, and ending under it would lose the one or cut the other.
+// The user is told to wait or cancel it.
+bool TFCOMM::refusedWhileHeld()
+{
+    if (!m_T38BDB->isHeld())
+        return false;
+    m_messages->information(m_T38BDB->heldStatus().error);
+    return true;
+}
+
 void TFCOMM::BtExit1Click()
 {
-    if (!askBeforeDiscarding())
+    if (refusedWhileHeld() || !askBeforeDiscarding())
         return;
     endRun();
 }
@@ -35,6 +47,10 @@ void TFCOMM::endRun()
 void TFCOMM::closeEvent(QCloseEvent *event)
 {
     if (!m_ending) {
+        if (refusedWhileHeld()) {
+            event->ignore();
+            return;
+        }
         // The desktop session may have asked already, with nothing logged since.
         const bool answered = m_answeredAtCount == m_T38BDB->count();
         if (!answered && !askBeforeDiscarding()) {

@@ -3,10 +3,10 @@
 
 usage: figures.py BINDIR [PROGRAM...]
 
-The Google Benchmark programs are asked for JSON; bench_window_*, bench_noise_* and bench_mqtt print
-theirs with --json. The windows are drawn on the X11 platform of a virtual screen (xvfb-run). Naming
-programs runs those alone. A figure whose program is missing, failed or was not run shows as "-".
-The margin is how many times over the goal is met
+The Google Benchmark programs are asked for JSON; bench_window_*, bench_noise_*, bench_mqtt and
+bench_long_work print theirs with --json. The windows are drawn on the X11 platform of a virtual
+screen (xvfb-run). Naming programs runs those alone. A figure whose program is missing, failed or
+was not run shows as "-". The margin is how many times over the goal is met
 (goal / measured for an upper bound, measured / goal for a lower one): below 1 the goal is missed.
 """
 import json
@@ -115,6 +115,23 @@ ROWS = [
      None, ""),
     ("bench_window_40k", "long_latency_median", "value", "Last byte to the LCD model, median", "ms", None, ""),
     ("bench_window_40k", "long_latency_p99", "value", "Last byte to the LCD model, 99th percentile", "ms", None, ""),
+    ("Long work in the 40k window while a meter streams (serial at 19200 bit/s, or the USB adapter)", None),
+] + [
+    ("bench_long_work", f"stall_{work}_{link}", "value", f"Longest event-loop stall, {label} ({link})", "ms", 100, "<")
+    for link in ("serial", "usb")
+    for work, label in (("open", "opening 10 M records"), ("export", "exporting 10 M records"),
+                        ("save", "saving 10 M records as a table"), ("preview", "the preview of 10,000 records"))
+] + [
+    ("bench_long_work", f"stall_none_{link}", "value", f"Longest event-loop stall, the meter alone, for comparison ({link})",
+     "ms", None, "")
+    for link in ("serial", "usb")
+] + [
+    ("bench_long_work", f"lost_{link}", "value", f"Frames lost meanwhile ({link})", "frames", 0, "<")
+    for link in ("serial", "usb")
+] + [
+    ("bench_long_work", f"took_{work}_serial", "value", f"Time taken, {label} on the worker", "ms", None, "")
+    for work, label in (("open", "opening 10 M records"), ("export", "exporting 10 M records"),
+                        ("save", "saving 10 M records as a table"))
 ]
 
 # The window reading the simulator's meter streams on the X11 platform, beside the headless decoder
@@ -152,6 +169,9 @@ ARGUMENTS = {"bench_window_4k": ["start", "streams", "silent", "latency", "readi
 # there is no Xvfb.
 X11 = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"]
 
+# Programs that measure by hand and print their figures as JSON with --json.
+HAND_MEASURED = ("bench_window", "bench_noise", "bench_mqtt", "bench_long_work")
+
 TIME_SCALE = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}  # to microseconds
 
 
@@ -160,7 +180,7 @@ def run(bindir, program):
     if not os.access(path, os.X_OK):
         return None
     environment = dict(os.environ)
-    if program.startswith(("bench_window", "bench_noise", "bench_mqtt")):
+    if program.startswith(HAND_MEASURED):
         command = [path, "--json"] + ARGUMENTS.get(program, [])
     else:
         command = [path, "--benchmark_format=json"]

@@ -1,124 +1,106 @@
 #include "log/log_files.h"
 
-#include "log/log_file_checks.h"
+#include "log/log_file_work.h"
 #include "log/log_table.h"
 
-#include <QSaveFile>
+#include <memory>
 
 namespace kx::log {
 
-namespace {
-
-constexpr const char *kEndOfLine = "\r\n";
-constexpr qsizetype kWriteChunk = 1 << 16;
-
-void appendLine(QByteArray &out, const QByteArray &no, const QString (&fields)[5])
-{
-    out += no;
-    for (const QString &field : fields) {
-        out += '\t';
-        out += field.toLocal8Bit();
-    }
-    out += kEndOfLine;
-}
-
-} // namespace
-
-Status saveLogAsText(const LogTable &table, const QString &path)
-{
-    const auto failed = [&path](const QString &reason) {
-        return Status{QStringLiteral("Could not save table to specified file: %1 (%2)").arg(path, reason)};
-    };
-    if (!table.isOpen())
-        return failed(kNoLogOpen);
-    if (table.isOpenFile(path) || LogTable::isLockedElsewhere(path))
-        return failed(QStringLiteral("it is a log table in use"));
-    if (Status s = checkSaveTarget(path); !s.ok())
-        return failed(s.error);
-    QSaveFile file(path);
-    // Unbuffered, so the write that fails tells why (a full disk) rather than the commit after it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(file.errorString());
-    QString writeError;
-    QByteArray out;
-    out.reserve(kWriteChunk + 256);
-    const auto put = [&] {
-        if (file.write(out) != out.size() && writeError.isEmpty())
-            writeError = file.errorString();
-        out.clear();
-    };
-    appendLine(out, "No", {QStringLiteral("Time"), QStringLiteral("DC/AC"), QStringLiteral("Value"),
-                           QStringLiteral("Unit"), QStringLiteral("AUTO")});
-    const TimeOfDayText timeText;
-    const Status read = table.forEach([&](const LogRecord &r) {
-        appendLine(out, QByteArray::number(r.no), {timeText(r.time), r.coupling, r.value, r.unit, r.rangeMode});
-        if (out.size() >= kWriteChunk)
-            put();
-    });
-    put();
-    if (!read.ok()) {
-        file.cancelWriting();
-        return failed(read.error);
-    }
-    if (!file.commit())
-        return failed(writeError.isEmpty() ? file.errorString() : writeError);
-    return {};
-}
-
-LogFiles::LogFiles(LogTable &table, FileDialogs &dialogs, MessageBoxes &boxes)
+LogFiles::LogFiles(LogTable &table, FileDialogs &dialogs, MessageBoxes &boxes, WorkWatcher *watcher)
     : m_table(table)
     , m_dialogs(dialogs)
     , m_boxes(boxes)
+    , m_watcher(watcher)
 {
+}
+
+bool LogFiles::refusedWhileHeld()
+{
+    if (!m_table.isHeld())
+        return false;
+    m_boxes.information(m_table.heldStatus().error);
+    return true;
 }
 
 bool LogFiles::saveAs()
 {
+    return save().has_value();
+}
+
+std::optional<LogTable::Mark> LogFiles::save()
+{
     // A closed log has nothing to save, and an empty file must not replace a saved log.
     if (!m_table.isOpen()) {
         m_boxes.information(kNoLogOpen);
-        return false;
+        return std::nullopt;
     }
+    if (refusedWhileHeld())
+        return std::nullopt;
     const std::optional<QString> path = m_dialogs.saveFileName(kSaveFilters, kSaveDefaultSuffix);
     if (!path)
-        return false;
+        return std::nullopt;
     const qsizetype dot = path->lastIndexOf(u'.');
-    const QString extension = dot < 0 ? QString() : path->mid(dot);
-    if (extension == u".db") {
-        // No message when the table save succeeds.
-        if (Status s = m_table.saveAsTable(*path); !s.ok()) {
-            m_boxes.error(s.error);
-            return false;
-        }
-    } else if (Status s = saveLogAsText(m_table, *path); !s.ok()) {
-        m_boxes.information(s.error);
-        return false;
-    } else {
-        m_boxes.information(QStringLiteral("save table to specified file: ") + *path + QStringLiteral(" Scuss!"));
+    const bool asTable = dot >= 0 && path->mid(dot) == u".db";
+    LogTable::Mark saved;
+    // The log is held while it is saved, not while the outcome is said.
+    const Status s = [&] {
+        std::unique_ptr<LogSave> save;
+        if (asTable)
+            save = std::make_unique<TableSave>(m_table, *path);
+        else
+            save = std::make_unique<TextExport>(m_table, *path);
+        const QString doing = asTable ? QStringLiteral("Saving the log to %1") : QStringLiteral("Exporting the log to %1");
+        const Status done = runAsLongWork(*save, doing.arg(*path), m_watcher);
+        if (done.ok())
+            saved = save->saved();
+        return done;
+    }();
+    if (!s.ok()) {
+        if (!s.cancelled)
+            asTable ? m_boxes.error(s.error) : m_boxes.information(s.error);
+        return std::nullopt;
     }
-    m_table.markSaved();
-    return true;
+    m_table.markSaved(saved);
+    // No message when the table save succeeds.
+    if (!asTable)
+        m_boxes.information(QStringLiteral("save table to specified file: ") + *path + QStringLiteral(" Scuss!"));
+    return saved;
 }
 
 void LogFiles::openOldFile()
 {
-    const std::optional<QString> path = m_dialogs.openFileName(kOpenFilters);
-    if (!path || !askBeforeDiscarding())
+    if (refusedWhileHeld())
         return;
-    if (Status s = m_table.open(*path); !s.ok())
+    const std::optional<QString> path = m_dialogs.openFileName(kOpenFilters);
+    if (!path)
+        return;
+    const std::optional<LogTable::Mark> settled = settleUnsaved();
+    if (!settled)
+        return;
+    const Status s = [&] {
+        LogFileOpen opening(m_table, *path, *settled);
+        return runAsLongWork(opening, QStringLiteral("Opening %1").arg(*path), m_watcher);
+    }();
+    if (!s.ok() && !s.cancelled)
         m_boxes.error(s.error);
 }
 
 bool LogFiles::askBeforeDiscarding()
 {
+    return settleUnsaved().has_value();
+}
+
+std::optional<LogTable::Mark> LogFiles::settleUnsaved()
+{
     if (!m_table.hasUnsavedRecords())
-        return true;
+        return m_table.mark();
     switch (m_boxes.askSaveDiscardCancel(QStringLiteral("Records were logged since the last save. Save them?"))) {
-    case MessageBoxes::Answer::Save: return saveAs();
-    case MessageBoxes::Answer::Discard: return true;
-    case MessageBoxes::Answer::Cancel: return false;
+    case MessageBoxes::Answer::Save: return save();
+    case MessageBoxes::Answer::Discard: return m_table.mark();
+    case MessageBoxes::Answer::Cancel: return std::nullopt;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace kx::log

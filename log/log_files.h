@@ -1,14 +1,16 @@
 #pragma once
 
 #include "log/log_prompts.h"
+#include "log/log_table.h"
 #include "log/sqlite_db.h"
+#include "log/work_progress.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace kx::log {
+#include <optional>
 
-class LogTable;
+namespace kx::log {
 
 // `SaveDialog2` and `OpenDialog1`. The open filter also matches lower-case ".db", since saved
 // tables get that extension and names are case-sensitive here.
@@ -23,19 +25,24 @@ inline const QStringList kOpenFilters{QStringLiteral("access data files (*.DB *.
 // each line. Written through a temporary file beside `path`, so a failed write leaves any file
 // there as it was; a log table in use, by this log or another program, a file this user may not
 // write or one that is no regular file is never overwritten. A failure says why; a closed log
-// writes nothing.
-Status saveLogAsText(const LogTable &table, const QString &path);
+// writes nothing. `TextExport` does the same as long work.
+Status saveLogAsText(LogTable &table, const QString &path);
 
-// Save, export and open of the log, with their dialogs and messages.
+// Save, export and open of the log, with their dialogs and messages. Each runs as long work
+// (`runLongWork`), shown by `watcher` (none: unseen), while readings go on being logged; Cancel
+// leaves the target file and the log as they were, and says nothing. While long work holds the log
+// each of them says why not, and does nothing.
 class LogFiles {
 public:
-    LogFiles(LogTable &table, FileDialogs &dialogs, MessageBoxes &boxes);
+    LogFiles(LogTable &table, FileDialogs &dialogs, MessageBoxes &boxes, WorkWatcher *watcher = nullptr);
 
     // `saveasClick`: ".db" exactly saves a table, every other name exports text. True when
-    // something was saved. A closed log says that no log is open.
+    // something was saved. A closed log says that no log is open. What is saved is the log as it
+    // stood when the save began; readings logged during it stay unsaved.
     bool saveAs();
     // `SpeedButton2Click`: opens a saved table as the log, after asking about unsaved records. A file
-    // that cannot be opened is reported and leaves the log as it was.
+    // that cannot be opened is reported and leaves the log as it was. Readings logged from the
+    // answer on (during the save, if the answer was to save) go on in the opened log.
     void openOldFile();
     // Called before anything discards the log's unsaved records (exit, opening another file): asks
     // whether to save them first. False when the user cancels or the save does not happen; the
@@ -43,9 +50,18 @@ public:
     bool askBeforeDiscarding();
 
 private:
+    // The log as it stood when saved; nothing when no save happened.
+    std::optional<LogTable::Mark> save();
+    // The log as it stood when its unsaved records were saved or given up; nothing when the user
+    // cancelled or the save did not happen.
+    std::optional<LogTable::Mark> settleUnsaved();
+    // Says why not when long work holds the log.
+    bool refusedWhileHeld();
+
     LogTable &m_table;
     FileDialogs &m_dialogs;
     MessageBoxes &m_boxes;
+    WorkWatcher *m_watcher;
 };
 
 } // namespace kx::log

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "log/log_file_work.h"
+#include "log/log_record.h"
 #include "log/sqlite_db.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
+class QPageLayout;
 class QPainter;
 class QPrinter;
-class QWidget;
 
 namespace kx::log {
 
@@ -17,27 +20,62 @@ class LogTable;
 
 // `LogReport`: the log printed as a banded table report on A4 portrait with 10 mm margins: title
 // and column headings at the top of every page, one line per record, the footer at the bottom of
-// every page.
+// every page. A log with no records makes no report.
 
 // Detail lines that fit on one page between the header bands and the footer.
 int reportRowsPerPage();
 
-// Sets the report's page on a printer: A4 portrait, 10 mm margins, one copy, all pages.
+// The report's page: A4 portrait, 10 mm margins.
+const QPageLayout &reportPageLayout();
+// Sets the report's page on a printer, one copy, all pages.
 void setupReportPrinter(QPrinter &printer);
 
-// Draws the first `records` records of the log with a painter begun on `printer`, one page after
-// another; the one render function of the preview, the printer and PDF. Returns the pages drawn.
-int renderLogReport(QPainter &painter, QPrinter &printer, const LogTable &table, std::int64_t records);
+// Draws one page of the report, with the painter's origin at the corner of the page's printable
+// area; the one render function of the preview on screen, the printer and PDF. `zoom` scales the
+// page from its printed size on the painter's device.
+void drawReportPage(QPainter &painter, std::span<const LogRecord> records, double zoom = 1);
+// The text of one page, a line per line of the page, its fields apart: what a screen reader reads.
+QString reportPageText(std::span<const LogRecord> records);
 
-// Paints the first `records` records on the printer's pages (a preview's printer too): the pages
-// drawn, or nothing when the printer cannot be painted on.
-std::optional<int> printLogReport(QPrinter &printer, const LogTable &table, std::int64_t records);
+// The records of the report, read from the log as it stands, for the preview.
+class ReportRecords : public LogFileWork {
+public:
+    explicit ReportRecords(LogTable &table);
+    Status run(WorkProgress &progress) override;
+    std::vector<LogRecord> take() { return std::move(m_records); }
 
-// The report as a PDF file. An empty log produces no report and no file.
-Status writeLogReportPdf(const LogTable &table, const QString &path);
+private:
+    std::optional<LogSnapshot> m_snapshot;
+    std::vector<LogRecord> m_records;
+};
 
-// `BtPrintClick`: the report of the records logged so far in the print preview, from which the user
-// prints; returns when the preview is closed. Records logged meanwhile are not in it.
-void previewLogReport(const LogTable &table, QWidget *parent);
+// The report on a printer set up by the print dialog: the log as it stands, or records read
+// before. Cancelled, the print job is aborted.
+class ReportPrint : public LogFileWork {
+public:
+    ReportPrint(QPrinter &printer, LogTable &table);
+    ReportPrint(QPrinter &printer, const std::vector<LogRecord> &records);
+    Status run(WorkProgress &progress) override;
+
+private:
+    QPrinter &m_printer;
+    std::optional<LogSnapshot> m_snapshot;
+    const std::vector<LogRecord> *m_records = nullptr;
+};
+
+// The report as a PDF file at `path`, written through a temporary file beside it, so a cancelled
+// or failed write leaves any file there as it was. No records, no file.
+class ReportPdf : public LogFileWork {
+public:
+    ReportPdf(LogTable &table, const QString &path);
+    Status run(WorkProgress &progress) override;
+
+private:
+    QString m_path;
+    std::optional<LogSnapshot> m_snapshot;
+};
+
+// `ReportPdf` on the calling thread.
+Status writeLogReportPdf(LogTable &table, const QString &path);
 
 } // namespace kx::log

@@ -4,6 +4,7 @@
 
 #include "log/log_fields.h"
 #include "log/log_file_checks.h"
+#include "log/log_file_work.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -71,40 +72,35 @@ Status LogTable::openStartup(const QString &path)
 
 Status LogTable::open(const QString &path)
 {
-    // The file this log holds cannot be looked at while it is held: it is taken up afresh.
-    const bool reopens = isOpenFile(path);
-    if (reopens)
-        closeQuietly(PendingRecords::End::Run);
-    File file;
-    if (Status s = openChecked(path, file); !s.ok()) {
-        if (reopens)
-            emit contentReset();
-        return s;
-    }
-    return takeUp(std::move(file), false, nullptr);
+    LogFileOpen opening(*this, path, mark());
+    return runHere(opening);
 }
 
 Status LogTable::restore(const EndedRun &run, const QString &startup)
 {
     File file;
-    Status s = openChecked(run.facts.logPath, file);
+    WorkProgress unseen;
+    Status s = openChecked(run.facts.logPath, file, unseen);
     const bool alone = !s.ok();
     if (alone) {
         s = createIfMissing(startup);
-        s = s.ok() ? openChecked(startup, file) : Status{QStringLiteral("Cannot open %1: %2").arg(startup, s.error)};
+        s = s.ok() ? openChecked(startup, file, unseen)
+                   : Status{QStringLiteral("Cannot open %1: %2").arg(startup, s.error)};
     }
     if (!s.ok())
         return s;
     return takeUp(std::move(file), alone || run.facts.hidesLogRecords, run.file);
 }
 
-Status LogTable::openChecked(const QString &path, File &file)
+Status LogTable::openChecked(const QString &path, File &file, WorkProgress &progress)
 {
     Status s = checkFileToOpen(path);
     if (s.ok())
         s = file.db.open(path, false);
+    // Checking and indexing a large file takes a while; cancelling stops the engine at once.
+    file.db.interruptWhen(&progress.cancelFlag());
     // The lock is taken here and held until the connection closes; nothing is written, so the
-    // file stays as it is. A second program is told the table is in use.
+    // file's records stay as they are. A second program is told the table is in use.
     if (s.ok()) {
         s = file.db.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;");
         if (!s.ok() && sqlite3_errcode(file.db.handle()) == SQLITE_BUSY)
@@ -113,19 +109,34 @@ Status LogTable::openChecked(const QString &path, File &file)
     }
     if (s.ok())
         s = checkLogContent(file.db);
+    // A file another program keeps in write-ahead mode may hold records in the journal beside it:
+    // they go into the file now, unchanged, so that the file alone holds the log's records for the
+    // long work that reads it without this connection (`LogSnapshot`). A no-op for other files.
+    if (s.ok())
+        s = file.db.exec("PRAGMA main.wal_checkpoint(TRUNCATE)");
     if (s.ok())
         s = file.window.prepare(file.db, withLogFields("SELECT ", " FROM main.log WHERE rowid >= ?1"
                                                                   " ORDER BY rowid LIMIT ?2 OFFSET ?3"));
     if (s.ok())
-        s = indexRecords(file);
+        s = indexRecords(file, progress);
+    file.db.interruptWhen(nullptr);
+    if (progress.cancelled())
+        return workCancelled();
     if (!s.ok())
         return {QStringLiteral("Cannot open %1: %2").arg(path, s.error)};
     file.path = path;
     return {};
 }
 
-Status LogTable::indexRecords(File &file)
+Status LogTable::indexRecords(File &file, WorkProgress &progress)
 {
+    Statement total;
+    if (Status s = total.prepare(file.db, "SELECT count(*) FROM main.log"); !s.ok())
+        return s;
+    if (total.step())
+        progress.setTotal(total.integer(0));
+    if (!total.status().ok())
+        return total.status();
     // One pass finds the rows and checks every record, so that each can be shown, saved and
     // numbered on from.
     Statement rows;
@@ -134,29 +145,76 @@ Status LogTable::indexRecords(File &file)
     for (file.count = 0; rows.step(); ++file.count) {
         if (Status s = checkRecordFields(rows, 1); !s.ok())
             return s;
-        if (file.count % kStride == 0)
+        if (file.count % kStride == 0) {
             file.starts.push_back(rows.integer(0));
+            progress.advance(kStride);
+        }
     }
     return rows.status().ok() ? Status{} : unreadableRecords(file.db, rows.status());
 }
 
-Status LogTable::takeUp(File &&file, bool hideRecords, std::shared_ptr<RecoveryFile> restored)
+Status LogTable::recordsSince(const std::optional<Mark> &carried, std::vector<LogRecord> &since) const
 {
-    // The run on the log that was open ends here: its records were saved or given up.
-    closeQuietly(PendingRecords::End::Run);
-    m_file = std::move(file);
-    Status s = startPending(hideRecords, std::move(restored));
+    if (!carried || carried->run != m_run || m_pending.count() <= carried->pending)
+        return {};
+    return m_pending.read(carried->pending, m_pending.count() - carried->pending, since);
+}
+
+Status LogTable::appendCarried(std::vector<LogRecord> &since)
+{
+    // They go on numbered after the last record of the log they go on in, as readings logged now
+    // would be.
+    std::int32_t next = 1;
+    if (count() > 0 && !since.empty()) {
+        std::vector<LogRecord> last;
+        if (Status s = read(count() - 1, 1, last); !s.ok() || last.empty()) {
+            emit contentReset();
+            return s.ok() ? Status{QStringLiteral("the log's last record cannot be read")} : s;
+        }
+        next = last.front().no + 1;
+    }
+    Status s;
+    for (auto record = since.begin(); s.ok() && record != since.end(); ++record) {
+        record->no = next++;
+        s = m_pending.append(*record);
+    }
     m_unsaved = s.ok() && m_pending.count() > 0;
     emit contentReset();
     return s;
 }
 
+Status LogTable::takeUp(File &&file, bool hideRecords, std::shared_ptr<RecoveryFile> restored, std::optional<Mark> carried)
+{
+    std::vector<LogRecord> since;
+    if (Status s = recordsSince(carried, since); !s.ok())
+        return s;
+    // The run on the log that was open ends here: its records were saved or given up.
+    closeQuietly(PendingRecords::End::Run);
+    m_file = std::move(file);
+    if (Status s = startPending(hideRecords, std::move(restored)); !s.ok()) {
+        emit contentReset();
+        return s;
+    }
+    return appendCarried(since);
+}
+
+Status LogTable::takeUpOwnFile(const Mark &carried)
+{
+    std::vector<LogRecord> since;
+    if (Status s = recordsSince(carried, since); !s.ok())
+        return s;
+    m_pending.detach(PendingRecords::End::Run);
+    if (Status s = startPending(false, nullptr); !s.ok()) {
+        emit contentReset();
+        return s;
+    }
+    return appendCarried(since);
+}
+
 Status LogTable::startPending(bool hideRecords, std::shared_ptr<RecoveryFile> restored)
 {
-    if (hideRecords) {
-        m_file.count = 0;
-        m_file.starts.clear();
-    }
+    m_file.hidden = hideRecords;
+    ++m_run;
     QString warning;
     const Status s = m_pending.attach(m_file.db, RunFacts::of(m_file.path, hideRecords), std::move(restored), warning);
     if (!s.ok()) {
@@ -173,6 +231,10 @@ Status LogTable::startPending(bool hideRecords, std::shared_ptr<RecoveryFile> re
 
 void LogTable::close()
 {
+    // Long work reads the log through its connection: the window does not end a run meanwhile, and
+    // nothing pulls the connection from under the work.
+    if (isHeld())
+        return;
     const bool wasOpen = isOpen();
     closeQuietly(PendingRecords::End::Run);
     if (wasOpen)
@@ -204,6 +266,8 @@ Status LogTable::clear()
 {
     if (!isOpen())
         return {kNoLogOpen};
+    if (isHeld())
+        return heldStatus();
     m_pending.detach(PendingRecords::End::Run);
     const Status s = startPending(true, nullptr);
     m_unsaved = false;
@@ -211,10 +275,30 @@ Status LogTable::clear()
     return s;
 }
 
-void LogTable::markSaved()
+void LogTable::markSaved(const Mark &saved)
 {
-    m_unsaved = false;
-    m_pending.markSaved();
+    // A save onto the log's own file moved the log onto it, with what was logged meanwhile.
+    if (saved.run != m_run)
+        return;
+    m_unsaved = m_pending.count() > saved.pending;
+    if (!m_unsaved)
+        m_pending.markSaved();
+}
+
+LogTable::Hold::Hold(LogTable &table, const QString &doing)
+    : m_table(table)
+{
+    m_table.m_heldFor = doing;
+}
+
+LogTable::Hold::~Hold()
+{
+    m_table.m_heldFor.clear();
+}
+
+Status LogTable::heldStatus() const
+{
+    return {QStringLiteral("Not now: %1. Try again when that is done.").arg(m_heldFor)};
 }
 
 Status LogTable::read(std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) const
@@ -223,14 +307,14 @@ Status LogTable::read(std::int64_t first, std::int64_t n, std::vector<LogRecord>
     n = std::min(n, count() - first);
     if (n <= 0)
         return {};
-    if (first < m_file.count) {
-        const std::int64_t fromFile = std::min(n, m_file.count - first);
+    if (first < fileCount()) {
+        const std::int64_t fromFile = std::min(n, fileCount() - first);
         if (Status s = readFile(first, fromFile, out); !s.ok())
             return s;
         first += fromFile;
         n -= fromFile;
     }
-    return n > 0 ? m_pending.read(first - m_file.count, n, out) : Status{};
+    return n > 0 ? m_pending.read(first - fileCount(), n, out) : Status{};
 }
 
 Status LogTable::readFile(std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) const
@@ -250,7 +334,7 @@ Status LogTable::forEach(const std::function<void(const LogRecord &)> &visit) co
     if (!isOpen())
         return {};
     const std::string scans[] = {
-        m_file.count > 0 ? withLogFields("SELECT ", " FROM main.log ORDER BY rowid") : std::string(),
+        fileCount() > 0 ? withLogFields("SELECT ", " FROM main.log ORDER BY rowid") : std::string(),
         withLogFields("SELECT ", R"( FROM rec.log ORDER BY "Not")"),
     };
     for (const std::string &scan : scans) {

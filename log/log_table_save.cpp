@@ -1,6 +1,7 @@
 // Saving the log as a new log table.
 #include "log/log_fields.h"
 #include "log/log_file_checks.h"
+#include "log/log_file_work.h"
 #include "log/log_table.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ namespace kx::log {
 namespace {
 
 constexpr const char *kScratchPrefix = ".kx52b-save-";
+// Some four megabytes of records.
+constexpr std::int64_t kRecordsPerSync = 100000;
 
 // The files of saves that a crash or a kill cut short: no running save holds their lock.
 void removeInterruptedSaves(const QDir &dir)
@@ -88,62 +91,104 @@ bool LogTable::isLockedElsewhere(const QString &path)
 
 Status LogTable::saveAsTable(const QString &path)
 {
-    if (!isOpen())
-        return {kNoLogOpen};
-    const bool replacesOpenFile = isOpenFile(path);
-    if (Status s = checkSaveTarget(path); !s.ok())
-        return cannotWrite(path, s.error);
-    if (!replacesOpenFile && isLockedElsewhere(path))
-        return cannotWrite(path, QStringLiteral("database is locked"));
-    // The copy below attaches the new file, which cannot happen inside a transaction.
-    commit();
+    TableSave save(*this, path);
+    return runHere(save);
+}
+
+TableSave::TableSave(LogTable &table, const QString &path)
+    : m_table(table)
+    , m_path(path)
+    , m_replacesOpenFile(table.isOpenFile(path))
+{
+    if (!table.isOpen()) {
+        m_checked = {kNoLogOpen};
+        return;
+    }
+    if (table.isHeld()) {
+        m_checked = table.heldStatus();
+        return;
+    }
+    if (Status s = checkSaveTarget(path); !s.ok()) {
+        m_checked = cannotWrite(path, s.error);
+        return;
+    }
+    if (!m_replacesOpenFile && LogTable::isLockedElsewhere(path)) {
+        m_checked = cannotWrite(path, QStringLiteral("database is locked"));
+        return;
+    }
     const QDir folder = QFileInfo(path).absoluteDir();
     removeInterruptedSaves(folder);
-    QTemporaryFile scratchFile(folder.filePath(QLatin1String(kScratchPrefix) + QStringLiteral("XXXXXX")));
-    if (!scratchFile.open())
-        return cannotWrite(path, scratchFile.errorString());
+    m_scratch = std::make_unique<QTemporaryFile>(folder.filePath(QLatin1String(kScratchPrefix) + QStringLiteral("XXXXXX")));
+    if (!m_scratch->open()) {
+        m_checked = cannotWrite(path, m_scratch->errorString());
+        return;
+    }
     // Locked until the save ends, so that no other save takes it for the remains of one cut short.
     // It stays open until the engine lets go of it: closing it earlier would drop the engine's locks.
-    ::flock(scratchFile.handle(), LOCK_EX);
-    const QString written = scratchFile.fileName();
+    m_scratchFd = m_scratch->handle();
+    ::flock(m_scratchFd, LOCK_EX);
+    // By its real name: the engine refuses a link on the way to the file it writes.
+    m_written = QFileInfo(m_scratch->fileName()).canonicalFilePath();
+    m_snapshot.emplace(table, QStringLiteral("the log is being saved"));
+}
 
-    // The copy runs in the log's own connection, so pending records are read where they are.
-    Database &db = m_file.db;
-    Statement attach;
-    if (Status s = attach.prepare(db, "ATTACH DATABASE ?1 AS dest"); !s.ok())
-        return cannotWrite(path, s.error);
-    attach.bind(1, written);
-    if (Status s = attach.run(); !s.ok())
-        return cannotWrite(path, s.error);
-    std::string copy = "PRAGMA dest.journal_mode=MEMORY; PRAGMA dest.synchronous=OFF; BEGIN;" + logTableSql("dest.") + ";";
-    // The key "Not" is numbered afresh in table order, whatever the log's file held there (text,
-    // the same value twice, the largest number): every log that opens can be saved.
-    const std::string into = withLogFields(R"(INSERT INTO dest.log ()", ") SELECT ");
-    if (m_file.count > 0)
-        copy += into + kLogFields + " FROM main.log ORDER BY rowid;";
-    copy += into + kLogFields + R"( FROM rec.log ORDER BY "Not";)";
-    copy += "COMMIT;";
-    Status s = db.exec(copy);
-    if (!s.ok() && db.inTransaction())
-        db.exec("ROLLBACK");
-    db.exec("DETACH DATABASE dest");
-    if (!s.ok())
-        return cannotWrite(path, s.error);
-    if (s = syncFile(written, path); !s.ok())
-        return s;
-    if (s = givePermissions(written, path); !s.ok())
-        return s;
+TableSave::~TableSave()
+{
+    if (m_renamed)
+        m_scratch->setAutoRemove(false);
+}
 
-    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0)
-        return cannotWrite(path, systemError(errno));
-    scratchFile.setAutoRemove(false);
+Status TableSave::write(WorkProgress &progress)
+{
+    Database dest;
+    Status s = dest.openToWrite(m_written);
+    if (s.ok())
+        s = dest.exec("PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;" + logTableSql());
+    // The copy goes to the disk as it is made: a backlog of hundreds of megabytes would hold up
+    // the window's commits to the recovery file, which wait for the disk too.
+    std::int64_t unsynced = 0;
+    if (s.ok())
+        s = m_snapshot->copyInto(dest, progress, [&](std::int64_t records) {
+            if ((unsynced += records) >= kRecordsPerSync) {
+                ::fdatasync(m_scratchFd);
+                unsynced = 0;
+            }
+        });
+    if (s.ok() || s.cancelled)
+        return s;
+    return cannotWrite(m_path, s.error);
+}
+
+Status TableSave::run(WorkProgress &progress)
+{
+    progress.setTotal(m_snapshot->count());
+    if (Status s = write(progress); !s.ok())
+        return s;
+    if (Status s = syncFile(m_written, m_path); !s.ok())
+        return s;
+    if (Status s = givePermissions(m_written, m_path); !s.ok())
+        return s;
+    // The last moment to cancel: from here on the file is saved.
+    if (progress.cancelled())
+        return workCancelled();
+    if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return cannotWrite(m_path, systemError(errno));
+    m_renamed = true;
     // The log's connection still reads the file that was replaced; the new file holds the same
     // records, so the log moves onto it and keeps it locked against other programs.
-    if (replacesOpenFile) {
-        s = open(path);
-        m_unsaved = false;
+    if (m_replacesOpenFile) {
+        WorkProgress unseen;
+        m_reopened.emplace();
+        return LogTable::openChecked(m_path, *m_reopened, unseen);
     }
-    return s;
+    return {};
+}
+
+Status TableSave::finish()
+{
+    if (!m_reopened)
+        return {};
+    return m_table.takeUp(std::move(*m_reopened), false, nullptr, m_snapshot->mark());
 }
 
 } // namespace kx::log

@@ -89,6 +89,10 @@ Status ReadingLog::empty()
         m_boxes.information(kNoLogOpen);
         return {};
     }
+    if (m_table.isHeld()) {
+        m_boxes.information(m_table.heldStatus().error);
+        return {};
+    }
     m_boxes.information(QStringLiteral(" Record deleted "));
     if (m_table.count() > 0) {
         if (Status s = m_table.clear(); !s.ok())

@@ -68,7 +68,7 @@ public:
     // One of the size-limit items; the record count is left alone.
     void setMaxRecords(std::int32_t records) { m_maxRecords = records; }
     // `RecordNewClick`: says " Record deleted ", then empties the log and restarts the numbering.
-    // While no log is open it says so and changes nothing.
+    // While no log is open, or long work holds it, it says so and changes nothing.
     Status empty();
     // After the table took up a run that ended unexpectedly: the repeat filter goes on from its last
     // record, as if the run had not ended (numbering and count follow every log taken up).

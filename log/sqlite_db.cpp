@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QFileInfo>
+#include <QUrl>
+
 #include <utility>
 
 namespace kx::log {
@@ -24,6 +27,14 @@ constexpr std::pair<int, int> kConnectionSettings[] = {
 };
 
 } // namespace
+
+// The file as a URI that reads it as unchanging: no locks taken, no journal looked at. Closing such
+// a connection keeps the locks this process holds on the file through another one: the engine
+// closes its descriptor only when none are left.
+static QByteArray lockFreeUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+}
 
 static Status engineError(sqlite3 *db)
 {
@@ -51,11 +62,37 @@ Database &Database::operator=(Database &&other) noexcept
 
 Status Database::open(const QString &path, bool create, Links links)
 {
+    return openWith(path.toUtf8(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0),
+                    links);
+}
+
+Status Database::openToRead(const QString &path)
+{
+    return openWith(lockFreeUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, Links::Refuse);
+}
+
+Status Database::openToWrite(const QString &path)
+{
+    return openWith(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded(),
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, Links::Refuse);
+}
+
+Status Database::attachToRead(const QString &path, const char *schema)
+{
+    Statement attach;
+    if (Status s = attach.prepare(*this, std::string("ATTACH DATABASE ?1 AS ") + schema); !s.ok())
+        return s;
+    attach.bind(1, QString::fromLatin1(lockFreeUri(path)));
+    return attach.run();
+}
+
+Status Database::openWith(const QByteArray &name, int flags, Links links)
+{
     close();
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)
-        | (links == Links::Refuse ? SQLITE_OPEN_NOFOLLOW : 0);
+    if (links == Links::Refuse)
+        flags |= SQLITE_OPEN_NOFOLLOW;
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         Status failed = engineError(db);
         sqlite3_close(db);
@@ -88,9 +125,42 @@ bool Database::inTransaction() const
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+std::int64_t Database::changes() const
+{
+    return sqlite3_changes64(m_db);
+}
+
+QString Database::fileName() const
+{
+    const char *name = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
+
 Status Database::lastError() const
 {
     return engineError(m_db);
+}
+
+void Database::interruptWhen(const std::atomic<bool> *stop)
+{
+    if (!m_db)
+        return;
+    // Looked at every thousand steps of the engine's machine: a few microseconds.
+    constexpr int kSteps = 1000;
+    const auto stopped = [](void *flag) { return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0; };
+    sqlite3_progress_handler(m_db, stop ? kSteps : 0, stop ? +stopped : nullptr,
+                             const_cast<std::atomic<bool> *>(stop));
+}
+
+Database::Lock::Lock(const Database &db)
+    : m_mutex(sqlite3_db_mutex(db.handle()))
+{
+    sqlite3_mutex_enter(m_mutex);
+}
+
+Database::Lock::~Lock()
+{
+    sqlite3_mutex_leave(m_mutex);
 }
 
 Statement::~Statement()
@@ -163,7 +233,7 @@ Status Statement::run()
 {
     m_status = {};
     step();
-    reset();
+    sqlite3_reset(m_stmt);
     return m_status;
 }
 
@@ -203,6 +273,50 @@ std::string Statement::utf8(int column) const
 {
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     return bytes ? std::string(bytes, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string();
+}
+
+void StoredRows::keep(const Statement &row)
+{
+    for (int column = 0; column < m_columns; ++column) {
+        Cell cell{sqlite3_column_type(row.m_stmt, column), 0, 0, m_bytes.size(), 0};
+        switch (cell.type) {
+        case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(row.m_stmt, column); break;
+        case SQLITE_FLOAT: cell.real = sqlite3_column_double(row.m_stmt, column); break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto *bytes = static_cast<const char *>(cell.type == SQLITE_TEXT
+                                                              ? static_cast<const void *>(sqlite3_column_text(row.m_stmt, column))
+                                                              : sqlite3_column_blob(row.m_stmt, column));
+            cell.length = std::size_t(sqlite3_column_bytes(row.m_stmt, column));
+            m_bytes.append(bytes ? bytes : "", cell.length);
+            break;
+        }
+        default: break;
+        }
+        m_cells.push_back(cell);
+    }
+}
+
+void StoredRows::bindRow(std::size_t index, Statement &into) const
+{
+    for (int column = 0; column < m_columns; ++column) {
+        const Cell &cell = m_cells[index * std::size_t(m_columns) + std::size_t(column)];
+        const char *bytes = m_bytes.data() + cell.offset;
+        const int parameter = column + 1;
+        switch (cell.type) {
+        case SQLITE_INTEGER: sqlite3_bind_int64(into.m_stmt, parameter, cell.integer); break;
+        case SQLITE_FLOAT: sqlite3_bind_double(into.m_stmt, parameter, cell.real); break;
+        case SQLITE_TEXT: sqlite3_bind_text(into.m_stmt, parameter, bytes, int(cell.length), SQLITE_STATIC); break;
+        case SQLITE_BLOB: sqlite3_bind_blob(into.m_stmt, parameter, bytes, int(cell.length), SQLITE_STATIC); break;
+        default: sqlite3_bind_null(into.m_stmt, parameter); break;
+        }
+    }
+}
+
+void StoredRows::clear()
+{
+    m_cells.clear();
+    m_bytes.clear();
 }
 
 } // namespace kx::log

@@ -1,11 +1,12 @@
 // Figures of the reading log: appending at growing log sizes (table and grid), memory with ten
 // million pending records in the recovery file, what a commit costs per reading by batch size,
 // restoring a million readings at start-up, export and table save of a million, opening a million
-// and showing the grid, and building the print preview of ten thousand.
+// and showing the grid, and reading and showing the report preview of ten thousand.
 #include "log/log_files.h"
 #include "log/log_grid.h"
 #include "log/log_report.h"
 #include "log/log_startup.h"
+#include "log/report_preview.h"
 #include "log/log_table.h"
 #include "log/reading_log.h"
 #include "log/recovery_file.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -224,18 +224,19 @@ void BM_OpenAndShowGrid(benchmark::State &state)
 }
 BENCHMARK(BM_OpenAndShowGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The report's records read and its preview shown with the pages in sight drawn.
 void BM_PrintPreview(benchmark::State &state)
 {
     LogTable table;
     (void)table.openStartup(scratch().filePath(QStringLiteral("print.db")));
     fill(table, state.range(0));
     for (auto _ : state) {
-        QPrinter printer(QPrinter::HighResolution);
-        setupReportPrinter(printer);
-        QPrintPreviewWidget preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
-                         [&](QPrinter *target) { printLogReport(*target, table, table.count()); });
-        preview.updatePreview();
+        ReportRecords reading(table);
+        if (!runHere(reading).ok())
+            state.SkipWithError("the report's records were not read");
+        ReportPreview preview(reading.take(), [](const std::vector<LogRecord> &) {}, nullptr);
+        preview.show();
+        QCoreApplication::processEvents();
         state.counters["pages"] = double(preview.pageCount());
     }
     table.close();

@@ -1,10 +1,12 @@
-// Every way out of the window asks before unsaved readings are lost.
+// Every way out of the window asks before unsaved readings are lost, and none ends the run while
+// long work holds the log.
 
 #include "log/log_table.h"
 #include "window_fixture.h"
 
 #include <QMenuBar>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace kx::app::testing {
 namespace {
@@ -25,6 +27,50 @@ protected:
         return nullptr;
     }
 };
+
+TEST_F(WindowExits, WhileTheLogIsSavedTheRunGoesOnAndNothingChangesTheLog)
+{
+    log::testing::FakeWatcher watcher;
+    workWatcher = &watcher;
+    open();
+    logAReading();
+    const QString saved = dir.filePath(QStringLiteral("run.db"));
+    const std::function<void()> refused[] = {
+        [&] { exitItem()->trigger(); },
+        [&] { child<QPushButton>("BitBtn1")->click(); },
+        [&] { child<QPushButton>("BtExit")->click(); },
+        [&] { window->close(); },
+        [&] { child<QToolButton>("RecordNew")->click(); },
+        [&] { window->findChild<QAction *>(QStringLiteral("New1"))->trigger(); },
+        [&] { child<QToolButton>("OpenDataFiles")->click(); },
+        [&] { child<QToolButton>("saveas")->click(); },
+        [&] { child<QToolButton>("BtPrint")->click(); },
+    };
+    watcher.whileRunning = [&](log::WorkProgress &) {
+        for (const auto &command : refused)
+            command();
+        // The meter is read and logged meanwhile.
+        window->meter().state.DisplayText = "2.000";
+        window->INDataToTable(0);
+    };
+    dialogs.answers = {saved};
+    child<QToolButton>("saveas")->click();
+    EXPECT_EQ(boxes.shown, QStringList(std::size(refused), QStringLiteral("Not now: the log is being saved. Try again when that is done.")));
+    EXPECT_EQ(boxes.questions, 0);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->T38BDB().count(), 2);
+
+    // The reading logged during the save is not in it, and leaving asks about it.
+    log::LogTable check;
+    ASSERT_TRUE(check.open(saved).ok());
+    EXPECT_EQ(check.count(), 1);
+    check.close();
+    watcher.whileRunning = nullptr;
+    boxes.answer = log::MessageBoxes::Answer::Discard;
+    window->close();
+    EXPECT_EQ(boxes.questions, 1);
+    EXPECT_FALSE(window->isVisible());
+}
 
 TEST_F(WindowExits, EachExitAsksAndCancelKeepsTheWindowAndItsLog)
 {

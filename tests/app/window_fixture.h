@@ -35,8 +35,12 @@ protected:
 
     TFCOMM &open()
     {
-        window = std::make_unique<TFCOMM>(WindowServices{
-            .boxes = &boxes, .dialogs = &dialogs, .clock = &clock, .beep = [this] { ++beeps; }, .hidPlatform = hid});
+        window = std::make_unique<TFCOMM>(WindowServices{.boxes = &boxes,
+                                                         .dialogs = &dialogs,
+                                                         .workWatcher = workWatcher,
+                                                         .clock = &clock,
+                                                         .beep = [this] { ++beeps; },
+                                                         .hidPlatform = hid});
         window->show();
         return *window;
     }
@@ -62,6 +66,8 @@ protected:
     log::testing::FakeBoxes boxes;
     log::testing::FakeDialogs dialogs;
     log::testing::FakeClock clock;
+    // Long work is shown in the real progress dialog unless a test watches it.
+    log::WorkWatcher *workWatcher = nullptr;
     int beeps = 0;
     // HID devices in memory: the tests never reach the machine's own.
     std::shared_ptr<link::test::TestHidPlatform> hid = std::make_shared<link::test::TestHidPlatform>();

@@ -4,15 +4,20 @@
 #include "log/log_table.h"
 #include "log/reading_log.h"
 #include "log/sqlite_db.h"
+#include "log/work_progress.h"
+#include "tests/support/saved_log.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -94,6 +99,32 @@ private:
     }
 };
 
+// Long work as the user sees it: `whileRunning` acts on the window's thread once the work has
+// begun, as a user would while it runs.
+class FakeWatcher : public WorkWatcher {
+public:
+    void started(const QString &what, WorkProgress &progress) override
+    {
+        doing << what;
+        if (whileRunning)
+            whileRunning(progress);
+    }
+    void ended() override { ++ends; }
+    std::function<void(WorkProgress &)> whileRunning;
+    QStringList doing;
+    int ends = 0;
+};
+
+// Waits on this thread until the work has done some of its records; false when it never did.
+inline bool waitForSomeDone(const WorkProgress &progress)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (progress.done() == 0 && clock.elapsed() < 10000)
+        QThread::usleep(50);
+    return progress.done() > 0;
+}
+
 // Runs SQL on the SQLite file at `path`, made when missing: tables written by other programs, which
 // may write values as large as the engine allows.
 inline void execOn(const QString &path, const char *sql)
@@ -102,6 +133,13 @@ inline void execOn(const QString &path, const char *sql)
     ASSERT_TRUE(db.open(path, true).ok());
     sqlite3_limit(db.handle(), SQLITE_LIMIT_LENGTH, std::numeric_limits<int>::max());
     ASSERT_TRUE(db.exec(sql).ok()) << db.lastError().error.toStdString();
+}
+
+// A saved log of `records` readings numbered 1 up, each the value of its number.
+inline void makeSavedLog(const QString &path, int records)
+{
+    const Status s = test::writeSavedLog(path, records);
+    ASSERT_TRUE(s.ok()) << s.error.toStdString();
 }
 
 inline QByteArray fileBytes(const QString &path)

@@ -179,7 +179,7 @@ TEST_F(LogFilesTest, ClosedLogChangesNoFile)
     ASSERT_TRUE(log.empty().ok());
     EXPECT_EQ(log.recordNo(), 4);
     EXPECT_EQ(log.recordCount(), 3);
-    printLog(table, boxes, dialogs, nullptr);
+    printLog(table, boxes, dialogs, nullptr, nullptr);
     EXPECT_EQ(boxes.shown, QStringList(4, kNoLogOpen));
     EXPECT_EQ(fileBytes(saved), savedBytes);
     EXPECT_EQ(fileBytes(text), textBytes);

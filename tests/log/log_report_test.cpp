@@ -2,10 +2,15 @@
 
 #include "log/log_print.h"
 #include "log/log_report.h"
+#include "log/report_preview.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QPrintPreviewWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -82,19 +87,72 @@ TEST_F(LogReportTest, PreviewShowsTheRecordsLoggedBeforeIt)
     int pages = -1, pagesAfterMore = -1;
     QTimer poll;
     whenModal(poll, [&](QWidget *dialog) {
-        auto *pagesView = dialog->findChild<QPrintPreviewWidget *>();
-        ASSERT_NE(pagesView, nullptr);
-        pages = pagesView->pageCount();
-        // Readings keep coming while the preview is open; a new layout leaves them out.
+        auto *preview = dynamic_cast<ReportPreview *>(dialog);
+        ASSERT_NE(preview, nullptr);
+        pages = preview->pageCount();
+        // Readings keep coming while the preview is open, and the log is not held by it; they
+        // are not in it.
+        EXPECT_FALSE(table.isHeld());
         appendRecords(40, 38);
-        pagesView->updatePreview();
-        pagesAfterMore = pagesView->pageCount();
+        preview->zoomIn();
+        pagesAfterMore = preview->pageCount();
         dialog->close();
     });
     QWidget parent;
-    previewLogReport(table, &parent);
+    FakeBoxes boxes;
+    FakeDialogs dialogs;
+    previewLogReport(table, boxes, dialogs, nullptr, &parent);
     EXPECT_EQ(pages, 1);
     EXPECT_EQ(pagesAfterMore, 1);
+}
+
+TEST_F(LogReportTest, PreviewPagesReadsOutAndPrintsFromTheKeyboard)
+{
+    const LocaleScope c(QLocale::c());
+    for (int i = 1; i <= 60; ++i)
+        ASSERT_TRUE(table.append(record(i, "3.999", "AC", "k*", "AUTO")).ok());
+    FakeBoxes boxes;
+    FakeDialogs dialogs;
+    dialogs.printTo = path("from-preview.pdf");
+    QString firstLabel, firstPage, lastLabel, lastPage;
+    bool drawn = false;
+    QTimer poll;
+    whenModal(poll, [&](QWidget *dialog) {
+        auto *preview = dynamic_cast<ReportPreview *>(dialog);
+        ASSERT_NE(preview, nullptr);
+        QWidget *pages = preview->findChild<QWidget *>(QStringLiteral("ReportPages"));
+        auto *view = preview->findChild<QScrollArea *>();
+        const auto *label = preview->findChild<QLabel *>(QStringLiteral("ReportPage"));
+        for (const QPushButton *button : preview->findChildren<QPushButton *>())
+            EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
+        firstLabel = label->text();
+        firstPage = view->accessibleDescription();
+        // The pages are drawn: the first page's top differs from a blank sheet.
+        QImage sheet = pages->grab(QRect(0, 0, pages->width(), pages->height() / 4)).toImage();
+        QImage blank(sheet.size(), sheet.format());
+        blank.fill(Qt::white);
+        drawn = !sheet.isNull() && sheet != blank;
+        preview->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
+        QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        lastLabel = label->text();
+        lastPage = view->accessibleDescription();
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    QWidget parent;
+    printLog(table, boxes, dialogs, nullptr, &parent);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(firstLabel, "Page 1 of 2");
+    EXPECT_TRUE(firstPage.startsWith(u"Page 1 of 2\nThe Data Print Title\nNo, Time, DC/AC, Value, Unit, AUTO\n"
+                                     u"1, 09:30:01, AC, 3.999, kΩ, AUTO\n2, "_qs))
+        << firstPage.toStdString();
+    EXPECT_EQ(lastLabel, "Page 2 of 2");
+    EXPECT_TRUE(lastPage.contains(u"\n60, 09:30:00, AC, 3.999, kΩ, AUTO\nThe Data Print Foot"_qs)) << lastPage.toStdString();
+    // Ctrl+P printed the records of the preview.
+    EXPECT_EQ(pageCount(path("from-preview.pdf")), 2);
+    EXPECT_TRUE(boxes.errors.isEmpty());
 }
 
 TEST_F(LogReportTest, EmptyLogOpensNoPreview)
@@ -105,7 +163,9 @@ TEST_F(LogReportTest, EmptyLogOpensNoPreview)
         opened = true;
         dialog->close();
     });
-    previewLogReport(table, nullptr);
+    FakeBoxes boxes;
+    FakeDialogs dialogs;
+    previewLogReport(table, boxes, dialogs, nullptr, nullptr);
     EXPECT_FALSE(opened);
 }
 
@@ -117,11 +177,11 @@ TEST_F(LogReportTest, PrintShowsASmallLogInThePreview)
     int pages = -1;
     QTimer poll;
     whenModal(poll, [&](QWidget *dialog) {
-        pages = dialog->findChild<QPrintPreviewWidget *>()->pageCount();
+        pages = dynamic_cast<ReportPreview *>(dialog)->pageCount();
         dialog->close();
     });
     QWidget parent;
-    printLog(table, boxes, dialogs, &parent);
+    printLog(table, boxes, dialogs, nullptr, &parent);
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(boxes.asked.isEmpty());
 }
@@ -143,7 +203,7 @@ TEST_F(LogReportTest, PrintOffersALongLogToPrinterOrPdfWithoutPreview)
     dialogs.answers = {saved};
     boxes.choices = {"Print", "Save as PDF", "Cancel"};
     for (int i = 0; i < 3; ++i)
-        printLog(table, boxes, dialogs, nullptr);
+        printLog(table, boxes, dialogs, nullptr, nullptr);
     EXPECT_FALSE(previewed);
     ASSERT_EQ(boxes.asked.size(), 3);
     EXPECT_EQ(boxes.asked[0], QStringLiteral("The report of %1 records has %2 pages, too many for the preview. "

@@ -3,8 +3,6 @@
 // left beside it.
 #include "process_rig.h"
 
-#include "log/log_fields.h"
-
 #include <thread>
 
 namespace kx::process::testing {
@@ -12,18 +10,6 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kKillsPerKind = 4;
-
-// A saved log of `kRecords` readings numbered 1 up, each the value of its number.
-void makeSavedLog(const QString &path)
-{
-    log::testing::execOn(path, log::logTableSql().c_str());
-    log::testing::execOn(path, QStringLiteral(R"(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)
-        INSERT INTO log ("no", "time", "value", "Nval", "DC/AC", "unit", "Auto")
-        SELECT i, '12:34:56', i, i, 'DC', 'V', 'AUTO' FROM n)")
-                                           .arg(kRecords)
-                                           .toUtf8()
-                                           .constData());
-}
 
 struct FileKilled : ProcessTest {
     // A table that opens with every record, or a text with every line, the last one whole.
@@ -49,7 +35,7 @@ struct FileKilled : ProcessTest {
 TEST_F(FileKilled, SaveOrExportLeavesTheOldFileOrTheWholeNewOne)
 {
     const QString source = work(QStringLiteral("big.db"));
-    makeSavedLog(source);
+    log::testing::makeSavedLog(source, kRecords);
     for (const QString &name : {QStringLiteral("kept.db"), QStringLiteral("kept.txt")}) {
         const QString target = work(name);
         const QStringList save{QStringLiteral("save"), source, target};
