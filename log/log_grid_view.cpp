@@ -111,6 +111,8 @@ LogGridView::LogGridView(LogGridRows *rows, const GridWidths &widths, QWidget *p
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab goes on to the next control: walking the cells of the rows in sight never ends.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     // Narrow columns clip their text rather than hide it behind an ellipsis.
     setTextElideMode(Qt::ElideNone);

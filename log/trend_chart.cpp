@@ -10,6 +10,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -330,7 +331,10 @@ void TrendChart::BtSaveClick()
     QSaveFile file(path);
     QImageWriter writer(&file, "bmp");
     QString failure;
-    if (!file.open(QIODevice::WriteOnly))
+    // The picture's name is fixed: a link put in its place must not have another file overwritten.
+    if (QFileInfo(path).isSymLink())
+        failure = QStringLiteral("it is a symbolic link");
+    else if (!file.open(QIODevice::WriteOnly))
         failure = file.errorString();
     else if (!writer.write(picture()))
         failure = writer.errorString();
@@ -432,6 +436,9 @@ void TrendChart::setBottomAxisRange(double minimum, double maximum)
         m_axisX->setRange(minimum, maximum);
         m_axisX->setTickInterval(interval);
     }
+    // The axis moves its labels without telling the view all the places they left: drawn in
+    // part, old labels would stay on screen.
+    m_view->viewport()->update();
 }
 
 QList<QPointF> TrendChart::visiblePoints(const PageSpan &span)
@@ -480,6 +487,7 @@ void TrendChart::refresh()
     if (m_valueAxisPending) {
         m_valueAxisPending = false;
         m_axisY->setRange(m_valueMinimum, m_valueMaximum);
+        m_view->viewport()->update(); // its labels too, as for the bottom axis
     }
     m_shownSpan = span;
     handPoints(visiblePoints(span));

@@ -8,14 +8,17 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -233,6 +236,29 @@ TEST_F(TrendChartTest, PointsPerPageField)
     EXPECT_EQ(chart->chartPageCount(), 6);
 }
 
+// What is on screen after the pages change size is what the chart draws afresh: no label of the
+// old bottom axis is left behind.
+TEST_F(TrendChartTest, NewPointsPerPageLeaveNothingOfTheOldAxisOnScreen)
+{
+    feed(250, 1000);
+    QLineEdit *field = child<QLineEdit>("Maxrecord");
+    auto *view = chart->findChild<QChartView *>();
+    // The strip of the bottom axis's labels, below the toolbar drawn over the chart.
+    const auto strip = [&] {
+        const QRectF plot = view->chart()->plotArea();
+        return QRect(int(plot.left()) - 20, int(plot.bottom()) + 2, int(plot.width()) + 40, view->fontMetrics().height());
+    };
+    const auto onScreen = [&] {
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+        return shown.copy(strip().translated(view->mapTo(&window, QPoint()))).convertToFormat(QImage::Format_RGB32);
+    };
+    for (const char *points : {"2", "3", "7", "1", "1000"}) {
+        field->setText(QString::fromLatin1(points));
+        feed(3, 20000);
+        EXPECT_EQ(onScreen(), view->grab(strip()).toImage().convertToFormat(QImage::Format_RGB32)) << points;
+    }
+}
+
 TEST_F(TrendChartTest, EnlargeOverTheWindowAndRestore)
 {
     QWidget gauge(&window);  // another control of the window, placed later than the chart
@@ -333,14 +359,35 @@ TEST_F(TrendChartPictureTest, SaveWritesThePictureThenTellsWhere)
 
 TEST_F(TrendChartPictureTest, SaveThatCannotWriteSaysSo)
 {
-    // A directory in the file's place cannot be replaced by a file, even by root.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("databmp.bmp"));
-    child<QToolButton>("BtSave")->click();
-    EXPECT_TRUE(messages.informations.isEmpty());
-    ASSERT_EQ(messages.errors.size(), 1);
-    EXPECT_TRUE(messages.errors[0].startsWith("graphic could not be saved on " +
-                                              QDir(dir.path()).absoluteFilePath("databmp.bmp")))
-        << messages.errors[0].toStdString();
+    const QString path = QDir(dir.path()).absoluteFilePath("databmp.bmp");
+    const QString victim = QDir(dir.path()).absoluteFilePath("notes.txt");
+    const struct {
+        const char *name;
+        std::function<bool()> put;
+        QString reason;
+    } cases[] = {
+        // A directory in the file's place cannot be replaced by a file, even by root.
+        {"a directory", [&] { return QDir(dir.path()).mkdir("databmp.bmp"); }, {}},
+        // A link put in the picture's place would have another file overwritten.
+        {"a link to another file", [&] { return QFile::link(victim, path); }, "it is a symbolic link"},
+    };
+    for (const auto &c : cases) {
+        QFile notes(victim);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("mine") == 4);
+        notes.close();
+        ASSERT_TRUE(c.put()) << c.name;
+        messages.errors.clear();
+        child<QToolButton>("BtSave")->click();
+        EXPECT_TRUE(messages.informations.isEmpty()) << c.name;
+        ASSERT_EQ(messages.errors.size(), 1) << c.name;
+        const QString said = "graphic could not be saved on " + path + ": ";
+        EXPECT_TRUE(messages.errors[0].startsWith(said + c.reason)) << messages.errors[0].toStdString();
+        EXPECT_TRUE(notes.open(QIODevice::ReadOnly));
+        EXPECT_EQ(notes.readAll(), "mine") << c.name;
+        notes.close();
+        QDir(dir.path()).rmdir("databmp.bmp");
+        QFile::remove(path);
+    }
 }
 
 TEST_F(TrendChartTest, MillionPointPageStillShowsASingleSpike)

@@ -7,6 +7,7 @@
 #include <QAccessibleTableInterface>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -249,6 +250,22 @@ TEST_F(LogGridTest, KeysWheelAndClicksMoveAlongTheLog)
         EXPECT_EQ(grid.firstRecordInSight(), step.first) << step.key;
         EXPECT_EQ(cell(selectedRow(), LogGridRows::No), QString::number(step.current + 1)) << step.key;
     }
+
+    // Tab and Shift+Tab leave the grid for the next control rather than walk its cells.
+    QWidget bench;
+    auto *before = new QLineEdit(&bench);
+    grid.setParent(&bench);
+    auto *after = new QLineEdit(&bench);
+    bench.show();
+    bench.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&bench));
+    for (const auto &[key, next] : {std::pair{Qt::Key_Tab, after}, std::pair{Qt::Key_Backtab, before}}) {
+        view().setFocus();
+        QTest::keyClick(&view(), key);
+        EXPECT_EQ(QApplication::focusWidget(), next) << key;
+    }
+    grid.setParent(nullptr);
+    showGrid();
 
     // The wheel turns the log's bar, not the current record.
     grid.setCurrentRecord(10);
