@@ -55,10 +55,11 @@ std::optional<std::string> replayUsbCapture(const CapturePass &pass, std::option
 {
     std::set<UsbDeviceAddress> senders;
     if (!device) {
-        if (std::optional<std::string> error = runPass(pass, std::nullopt, report, senders))
-            return error;
+        // A capture spoilt part way (copied while it was written, say) still gives the frames before
+        // the fault, when the reports before it came from one device: the second pass stops there too.
+        const std::optional<std::string> fault = runPass(pass, std::nullopt, report, senders);
         if (senders.empty())
-            return std::string("no device sent input reports (completed interrupt-IN transfers)");
+            return fault ? fault : std::string("no device sent input reports (completed interrupt-IN transfers)");
         if (senders.size() > 1)
             return "input reports of several devices (" + deviceList(senders) + "); pick one with --device BUS.DEV";
         device = *senders.begin();
