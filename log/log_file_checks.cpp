@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -105,6 +106,11 @@ Status checkRecordFields(const Statement &row, int first)
                                    "longer than any reading gives there (at most %4)")
                         .arg(QLatin1String(field.name), shownValue(row, column), QString::number(size),
                              QString::number(field.longest))};
+        // A tab or a line break would split a record of the text export in two.
+        const QString text = row.text(column);
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c < u' ' || c == u'\x7f'; }))
+            return {QStringLiteral("its field \"%1\" holds \"%2\", with a control character no reading gives")
+                        .arg(QLatin1String(field.name), shownValue(row, column))};
     }
     return {};
 }

@@ -86,6 +86,8 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
     logWith("long-unit.db", "2, '10:00:01', '1', 1, 'DC', 'kRPMs', 'AUTO'");
     logWith("huge-value.db", "2, '10:00:01', CAST(zeroblob(1000000) AS TEXT), 1, 'DC', 'V', 'AUTO'");
     logWith("nul-value.db", "2, '10:00:01', CAST(x'3100313233343536' AS TEXT), 1, 'DC', 'V', 'AUTO'");
+    logWith("tab-value.db", "2, '10:00:01', '1' || char(9) || '2', 1, 'DC', 'V', 'AUTO'");
+    logWith("newline-time.db", "2, '10:00' || char(10) || '01', '1', 1, 'DC', 'V', 'AUTO'");
     logWith("text-no.db", "'x', '10:00:01', '1', 1, 'DC', 'V', 'AUTO'");
     logWith("last-no.db", "2147483647, '10:00:01', '1', 1, 'DC', 'V', 'AUTO'");
     const QString held = savedLog("held.db", 2);
@@ -115,6 +117,8 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         {"long-unit.db", "its field \"unit\" holds \"kRPMs\" (5 bytes), longer than any reading gives there (at most 4)"},
         {"huge-value.db", "it holds a field of more than 64 KB, longer than any reading gives"},
         {"nul-value.db", "its field \"value\" holds \"1\uFFFD123456\" (8 bytes)"},
+        {"tab-value.db", "its field \"value\" holds \"1\uFFFD2\", with a control character no reading gives"},
+        {"newline-time.db", "its field \"time\" holds \"10:00\uFFFD01\", with a control character no reading gives"},
         {"text-no.db", "its field \"no\" holds \"x\", which is no record number"},
         {"last-no.db", "its field \"no\" holds 2147483647, beyond the numbers a log can go on from (at most 2137483647)"},
     };
