@@ -67,8 +67,14 @@ Status TextExport::run(WorkProgress &progress)
     out.reserve(kWriteChunk + 256);
     int chunks = 0;
     const auto put = [&] {
-        if (file.write(out) != out.size() && writeError.isEmpty())
-            writeError = file.errorString();
+        // A write the disk cuts short gives no reason; the next one, which writes nothing, tells why.
+        for (qsizetype done = 0; done < out.size() && writeError.isEmpty();) {
+            const qint64 written = file.write(out.constData() + done, out.size() - done);
+            if (written <= 0)
+                writeError = file.errorString();
+            else
+                done += qsizetype(written);
+        }
         out.clear();
         if (++chunks % kChunksPerSync == 0)
             ::fdatasync(file.handle());

@@ -101,8 +101,9 @@ struct FileFaultsTest : LogFixture {
 // the file is as it was, and nothing is left beside it.
 TEST_F(FileFaultsTest, FailedSaveSaysWhyAndLeavesTheTarget)
 {
-    const QString full = path("full"), readOnly = path("read-only"), shared = path("shared");
+    const QString full = path("full"), nearlyFull = path("nearly-full"), readOnly = path("read-only"), shared = path("shared");
     SmallFileSystem small(full, "size=256k");
+    SmallFileSystem nearly(nearlyFull, "size=256k");
     for (const QString &d : {readOnly, shared})
         ASSERT_TRUE(QDir().mkpath(d));
     const struct {
@@ -119,6 +120,14 @@ TEST_F(FileFaultsTest, FailedSaveSaysWhyAndLeavesTheTarget)
          },
          false},
         {"a full file system", full, "", [&] { fill(full); }, false},
+        // Room for part of the text: the write that the disk cuts short says nothing of why.
+        {"a file system that fills during the save", nearlyFull, "",
+         [&] {
+             fill(nearlyFull);
+             QFile filler(nearlyFull + QStringLiteral("/filler"));
+             ASSERT_TRUE(filler.resize(filler.size() - 16 * 1024));
+         },
+         false},
         {"a read-only folder", readOnly, "Permission denied",
          [&] {
              // The files themselves may be written: the folder is what stops the save.
@@ -136,7 +145,7 @@ TEST_F(FileFaultsTest, FailedSaveSaysWhyAndLeavesTheTarget)
          true},
     };
     for (const auto &c : cases) {
-        if (c.folder == full && !small.mounted()) {
+        if ((c.folder == full && !small.mounted()) || (c.folder == nearlyFull && !nearly.mounted())) {
             if (SmallFileSystem::expected())
                 ADD_FAILURE() << "no file system of its own for " << c.name;
             continue;
