@@ -1,6 +1,7 @@
 #include "log/log_file_checks.h"
 
 #include "log/log_fields.h"
+#include "log/moment_text.h"
 #include "log/reading_log.h"
 #include "meter/reading_text_limits.h"
 
@@ -63,6 +64,7 @@ constexpr TextField kTextFields[] = {
     {"DC/AC", 4, meter::kLongestCouplingText, false},
     {"unit", 5, meter::kLongestUnitText, false},
     {"Auto", 6, meter::kLongestRangeModeText, false},
+    {"logged_at", 7, std::size_t(kMomentTextLength), false},
 };
 
 // The start of a field's value for a message: one line of plain text, whatever the file holds.
@@ -106,6 +108,13 @@ Status checkRecordFields(const Statement &row, int first)
                         .arg(QLatin1String(field.name), shownValue(row, column), QString::number(size),
                              QString::number(field.longest))};
     }
+    // The moment is unknown (NULL, or empty) in records of older logs; any other value must be one.
+    const int moment = first + 7;
+    if (row.kind(moment) != Statement::Kind::Null && row.bytes(moment) > 0
+        && (row.kind(moment) != Statement::Kind::Text || !momentMsecs(row.text(moment))))
+        return {QStringLiteral("its field \"logged_at\" holds \"%1\", which is no moment of logging "
+                               "(such as 2026-12-12T19:00:00.250+01:00)")
+                    .arg(shownValue(row, moment))};
     return {};
 }
 

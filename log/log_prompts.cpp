@@ -1,5 +1,7 @@
 #include "log/log_prompts.h"
 
+#include "log/moment_text.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -9,9 +11,9 @@
 
 namespace kx::log {
 
-QTime SystemClock::now() const
+QString SystemClock::now() const
 {
-    return QTime::currentTime();
+    return QString::fromStdString(momentText(std::chrono::system_clock::now()));
 }
 
 WidgetMessageBoxes::WidgetMessageBoxes(QWidget *parent)

@@ -18,6 +18,10 @@ struct LogRecord {
     QString coupling;       // "DC/AC": "AC", "DC" or empty
     QString unit;           // "unit": prefix and unit in the LCD font's letters ("k*")
     QString rangeMode;      // "Auto": "AUTO", "MANU" or empty
+    // "logged_at": the moment it was logged, date and time with milliseconds and the UTC offset
+    // ("2026-12-12T19:00:00.250+01:00"); empty when unknown, as in tables saved before records
+    // carried it.
+    QString moment;
 };
 
 // The time of day as every view of the log shows it: the default locale's long time format without

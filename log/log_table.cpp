@@ -109,14 +109,19 @@ Status LogTable::openChecked(const QString &path, File &file, WorkProgress &prog
     }
     if (s.ok())
         s = checkLogContent(file.db);
+    if (s.ok()) {
+        file.fields = readableLogFields(file.db, "main");
+        if (file.fields.empty())
+            s = file.db.lastError();
+    }
     // A file another program keeps in write-ahead mode may hold records in the journal beside it:
     // they go into the file now, unchanged, so that the file alone holds the log's records for the
     // long work that reads it without this connection (`LogSnapshot`). A no-op for other files.
     if (s.ok())
         s = file.db.exec("PRAGMA main.wal_checkpoint(TRUNCATE)");
     if (s.ok())
-        s = file.window.prepare(file.db, withLogFields("SELECT ", " FROM main.log WHERE rowid >= ?1"
-                                                                  " ORDER BY rowid LIMIT ?2 OFFSET ?3"));
+        s = file.window.prepare(file.db, "SELECT " + file.fields
+                                             + " FROM main.log WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2 OFFSET ?3");
     if (s.ok())
         s = indexRecords(file, progress);
     file.db.interruptWhen(nullptr);
@@ -140,7 +145,7 @@ Status LogTable::indexRecords(File &file, WorkProgress &progress)
     // One pass finds the rows and checks every record, so that each can be shown, saved and
     // numbered on from.
     Statement rows;
-    if (Status s = rows.prepare(file.db, withLogFields("SELECT rowid, ", " FROM main.log ORDER BY rowid")); !s.ok())
+    if (Status s = rows.prepare(file.db, "SELECT rowid, " + file.fields + " FROM main.log ORDER BY rowid"); !s.ok())
         return s;
     for (file.count = 0; rows.step(); ++file.count) {
         if (Status s = checkRecordFields(rows, 1); !s.ok())
@@ -334,7 +339,7 @@ Status LogTable::forEach(const std::function<void(const LogRecord &)> &visit) co
     if (!isOpen())
         return {};
     const std::string scans[] = {
-        fileCount() > 0 ? withLogFields("SELECT ", " FROM main.log ORDER BY rowid") : std::string(),
+        fileCount() > 0 ? "SELECT " + m_file.fields + " FROM main.log ORDER BY rowid" : std::string(),
         withLogFields("SELECT ", R"( FROM rec.log ORDER BY "Not")"),
     };
     for (const std::string &scan : scans) {

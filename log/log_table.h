@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kx::log {
@@ -131,6 +132,8 @@ private:
     struct File {
         Database db;
         QString path;
+        // The log's fields as its table gives them (see `readableLogFields`).
+        std::string fields;
         mutable Statement window;
         // Row positions of the file's records: the rowid of every `kStride`-th record, so any row
         // is reached by one indexed look-up and a short skip.

@@ -118,6 +118,7 @@ public:
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bind(int index, const QString &value);
+    void bindNull(int index);
     // Text that is UTF-8 already, bound without a round trip through QString.
     void bindUtf8(int index, std::string_view value);
 

@@ -27,7 +27,7 @@ using namespace kx::log;
 
 class BenchClock : public Clock {
 public:
-    QTime now() const override { return QTime(12, 0, 0); }
+    QString now() const override { return QStringLiteral("2026-12-12T12:00:00.000+01:00"); }
 };
 
 class SilentBoxes : public MessageBoxes {

@@ -102,7 +102,7 @@ struct FileFaultsTest : LogFixture {
 TEST_F(FileFaultsTest, FailedSaveSaysWhyAndLeavesTheTarget)
 {
     const QString full = path("full"), readOnly = path("read-only"), shared = path("shared");
-    SmallFileSystem small(full, "size=256k");
+    SmallFileSystem small(full, "size=384k");
     for (const QString &d : {readOnly, shared})
         ASSERT_TRUE(QDir().mkpath(d));
     const struct {

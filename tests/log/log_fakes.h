@@ -31,8 +31,10 @@ namespace kx::log::testing {
 
 class FakeClock : public Clock {
 public:
-    QTime now() const override { return time; }
+    QString now() const override { return date + u'T' + time.toString(u"HH:mm:ss.zzz") + offset; }
     QTime time{13, 5, 9};
+    QString date = QStringLiteral("2026-12-12");
+    QString offset = QStringLiteral("+01:00");
 };
 
 class FakeBoxes : public MessageBoxes {
@@ -151,8 +153,14 @@ inline QByteArray fileBytes(const QString &path)
 inline LogRecord record(std::int32_t no, const char *value, const char *coupling = "DC", const char *unit = "V",
                         const char *mode = "AUTO")
 {
-    return {no, QTime(9, 30, no % 60), QString::fromLatin1(value), double(no), QString::fromLatin1(coupling),
-            QString::fromLatin1(unit), QString::fromLatin1(mode)};
+    return {no,
+            QTime(9, 30, no % 60),
+            QString::fromLatin1(value),
+            double(no),
+            QString::fromLatin1(coupling),
+            QString::fromLatin1(unit),
+            QString::fromLatin1(mode),
+            QStringLiteral("2026-12-12T09:30:%1.250+01:00").arg(no % 60, 2, 10, QLatin1Char('0'))};
 }
 
 // Exports depend on the default locale; each test chooses one and puts the old one back.

@@ -35,7 +35,7 @@ struct LogGridTest : LogFixture {
 
 TEST_F(LogGridTest, ShowsTheSixColumns)
 {
-    const LogRecord r{7, QTime(8, 1, 2), "-12.34", -1234, "AC", "k*", "MANU"};
+    const LogRecord r{7, QTime(8, 1, 2), "-12.34", -1234, "AC", "k*", "MANU", "2026-12-12T08:01:02.003+01:00"};
     ASSERT_TRUE(table.append(r).ok());
     settle();
     const struct {

@@ -103,6 +103,23 @@ TEST_F(RecoveryTest, RestoredRunGoesOnAsIfItHadNotEnded)
     EXPECT_TRUE(recoveryFiles().isEmpty());
 }
 
+// A run of a version that kept no moments restores: its readings come back with the moment
+// unknown, and those logged after them carry theirs.
+TEST_F(RecoveryTest, RunFromBeforeMomentsRestores)
+{
+    crashedRun(2);
+    const QString file = RecoveryFile::directory() + u'/' + recoveryFiles().value(0);
+    execOn(file, R"(ALTER TABLE log DROP COLUMN "logged_at")");
+    LogTable restored;
+    ReadingLog log(restored, clock, boxes);
+    boxes.choices = {"Restore"};
+    ASSERT_TRUE(openLogAtStartup(restored, log, dialogs, boxes).ok());
+    ASSERT_TRUE(log.offer({"2.5", "DC", "V", "AUTO", 1}).ok());
+    QStringList moments;
+    ASSERT_TRUE(restored.forEach([&](const LogRecord &r) { moments << r.moment; }).ok());
+    EXPECT_EQ(moments, (QStringList{QString(), QString(), "2026-12-12T13:05:09.000+01:00"}));
+}
+
 TEST_F(RecoveryTest, OnlyAnUnexpectedEndLeavesAFileToOffer)
 {
     const struct {

@@ -2,7 +2,7 @@
 // acknowledgement removes, and a second decoder of the same port and prefix is kept out.
 
 #include "tools/mqtt/reading_queue.h"
-#include "tools/mqtt/reading_time.h"
+#include "log/moment_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,7 +113,7 @@ TEST(ReadingTime, LocalTimeWithMillisecondsAndOffset)
     for (const auto &c : cases) {
         setenv("TZ", c.zone, 1);
         tzset();
-        EXPECT_EQ(kx::mqtt::readingTime(when), c.text) << c.zone;
+        EXPECT_EQ(kx::log::momentText(when), c.text) << c.zone;
     }
     if (saved)
         setenv("TZ", before.c_str(), 1);
