@@ -69,7 +69,7 @@ private:
     std::optional<LogTable::File> m_reopened;
 };
 
-// `SaveLogAsText`: the tab-separated text export (see `saveLogAsText`).
+// `SaveLogAsText`: the text export, tab- or comma-separated by the name (see `saveLogAsText`).
 class TextExport : public LogSave {
 public:
     TextExport(LogTable &table, const QString &path);

@@ -6,6 +6,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <functional>
 
 namespace kx::log {
 
@@ -23,6 +24,9 @@ struct LogRecord {
     // carried it.
     QString moment;
 };
+
+// What reads the records of a log one by one, in table order.
+using RecordVisit = std::function<void(const LogRecord &)>;
 
 // The time of day as every view of the log shows it: the default locale's long time format without
 // its time-zone part, since a log's times carry no date or zone. Made once per export or view, as

@@ -334,7 +334,7 @@ Status LogTable::readFile(std::int64_t first, std::int64_t n, std::vector<LogRec
     return window.status();
 }
 
-Status LogTable::forEach(const std::function<void(const LogRecord &)> &visit) const
+Status LogTable::forEach(const RecordVisit &visit) const
 {
     if (!isOpen())
         return {};

@@ -71,7 +71,11 @@ public:
     // Reads up to `n` records from row `first` (0 is the first record), in table order.
     Status read(std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) const;
     // Visits every record in table order.
-    Status forEach(const std::function<void(const LogRecord &)> &visit) const;
+    Status forEach(const RecordVisit &visit) const;
+    // Reads the log table file at `path` without making it the log, for tools that work on saved
+    // logs: checked whole as `open` checks it, with the same refusals and reasons, then every record
+    // visited in table order.
+    static Status readSavedFile(const QString &path, const RecordVisit &visit);
 
     // Writes every record, pending ones included, as a new log table at `path` (keyed on "Not"),
     // through a temporary file beside it, so a failure leaves any file there as it was. A closed

@@ -11,6 +11,7 @@ packages=(
   dbus-daemon at-spi2-core python3-pyatspi
   dpkg-dev file desktop-file-utils libxml2-utils man-db tshark
   mosquitto mosquitto-clients openssl
+  python3-pandas sigrok-cli lintian appstream
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
