@@ -1,10 +1,10 @@
 # What `cmake --install` and the Debian package (`make package`) put on a desktop: the programs,
-# the simulator and the decoders, a desktop file, an icon and a man page per program, the USB
+# the simulator, the decoders and the tool for saved logs, a desktop file, an icon and a man page per program, the USB
 # cable's udev rule (installed by link/hid.cmake) and the service template of the decoders that
 # publish to a broker. packaging/installed-files.txt lists it all.
 include(GNUInstallDirs)
 
-set(KX52B_PROGRAMS kx52b-40k kx52b-4k kx52b-sim kx52b-40k-decode kx52b-4k-decode)
+set(KX52B_PROGRAMS kx52b-40k kx52b-4k kx52b-sim kx52b-40k-decode kx52b-4k-decode kx52b-log)
 install(TARGETS ${KX52B_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Builds exactly what the package ships, without the tests and benchmarks; `make package` builds
 # it first, so cpack's install step need not build everything else.
@@ -39,6 +39,7 @@ endfunction()
 kx52b_package_build(40k DIGITS five-digit COUNT 40000 MODELS RV410/450 FAMILY five-digit OTHER 4k)
 kx52b_package_build(4k DIGITS four-digit COUNT 4000 MODELS RV210/230 FAMILY segment OTHER 40k)
 kx52b_man_page(kx52b-sim.1.in kx52b-sim)
+kx52b_man_page(kx52b-log.1.in kx52b-log)
 
 # One decoder per meter as a service; installed, never enabled: each meter is an instance the
 # administrator enables once its /etc/kx52b/decode-NAME.conf is written.
