@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs every benchmark program of a build and prints one table of figures, each beside its goal.
 
 usage: figures.py BINDIR [PROGRAM...]

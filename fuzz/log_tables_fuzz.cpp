@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Log tables of any schema, types, sizes and values, as another program may write them, through
 // the open checks; whatever opens must show in the grid, take a new reading, export and save, and
 // the saved copy must open again with the same records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The comma-separated export (see `ExportKind::CommaSeparated`).
 #include "log/export_formats.h"
 #include "log/moment_text.h"

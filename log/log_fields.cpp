@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_fields.h"
 
 #include "log/sqlite_db.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the log as a new log table.
 #include "log/log_fields.h"
 #include "log/log_file_checks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Exporting the log as text: tab-separated, or comma-separated for a name ending in ".csv".
 #include "log/log_file_checks.h"
 #include "log/log_file_work.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/pending_records.h"
 
 #include "log/log_fields.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reading log's storage beyond the table file: the checks on files it opens and writes, the save
 # as a table, the recovery file that keeps a run's records through a crash, the start-up question
 # about runs that ended unexpectedly, reading a saved log for the tools, and the print command's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a saved log without opening it as the log.
 #include "log/log_fields.h"
 #include "log/log_table.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The SQLite connection and statement owners, the program's state directory and the moment a
 # reading is dated with, on Qt Core alone: the reading log builds on them, and so does the headless
 # decoders' queue of readings for a broker.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Long work on the log's files off the window's thread: the snapshot a worker reads the log through,
 # saving, exporting and opening in steps, the worker itself and its progress dialog. Included after
 # reading_log.cmake, which makes the library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the log grid `DBGrid1`: what one new record costs per turn of the event loop (the
 // record appended, then the turn in which the grid follows it and repaints), with the grid shown
 // offscreen, at 0, 1 and 10 million records; beside it the same turn without a grid, which is the

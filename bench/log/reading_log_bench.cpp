@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the reading log: appending at growing log sizes (table and grid), memory with ten
 // million pending records in the recovery file, what a commit costs per reading by batch size,
 // restoring a million readings at start-up, export and table save of a million, opening a million

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the main window as the user runs it (on the X11 platform under Xvfb for the table of
 // figures, as a desktop draws it):
 //   - start: from entering main() to the window shown;

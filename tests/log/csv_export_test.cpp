@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Save" under a name ending in ".csv": comma-separated values that pandas and sigrok-cli, as Debian
 // installs them, read without hand work.
 #include "log_fakes.h"

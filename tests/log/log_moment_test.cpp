@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every record keeps the moment it was logged: date, time with milliseconds and the UTC offset.
 // Saved tables carry it in the field "logged_at"; tables and recovery files from before it open
 // with the moment unknown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx52b-log on saved logs: what `info` tells, `export` writing the window's own bytes, and every
 // file the window refuses refused with the window's reason, status 2 and one line.
 #include "log_fakes.h"

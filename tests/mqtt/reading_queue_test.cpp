@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue on the disk: numbers go on across runs, a full queue drops its oldest, the broker's
 // acknowledgement removes, and a second decoder of the same port and prefix is kept out.
 

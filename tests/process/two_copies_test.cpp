@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the program in one working directory: the second is told the log table is in use,
 // reads nothing of the meter, and leaves the first's table and readings alone.
 #include "process_rig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx52b-window-under-test-<build>: the program's main window as the program runs it, on the
 // offscreen platform, driven through its own controls, for the tests that kill it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx52b-log: tells what a saved log holds, and exports it as the window does. A file the window
 // would refuse to open is refused with the same reason: status 2 and one line on standard error.
 
