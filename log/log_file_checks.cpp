@@ -16,7 +16,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -137,6 +139,16 @@ Status checkLogRecords(Database &db, const char *table)
             return s;
     }
     return rows.status().ok() ? Status{} : unreadableRecords(db, rows.status());
+}
+
+unsigned newFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~unsigned(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 0644;
 }
 
 QString systemError(int error)

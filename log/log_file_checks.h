@@ -35,6 +35,8 @@ Status checkLogRecords(Database &db, const char *table);
 
 // A file a save would replace: none there, or a regular file this user may write.
 Status checkSaveTarget(const QString &path);
+// The permissions the user's new files get (0666 less the umask).
+unsigned newFileMode();
 // The text of a system error number.
 QString systemError(int error);
 

@@ -65,7 +65,6 @@ private:
     std::unique_ptr<QTemporaryFile> m_scratch;
     int m_scratchFd = -1;
     QString m_written;
-    bool m_renamed = false;
     // The saved file opened as the log's, when the save replaced the log's own file.
     std::optional<LogTable::File> m_reopened;
 };

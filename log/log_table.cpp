@@ -7,10 +7,15 @@
 #include "log/log_file_checks.h"
 #include "log/log_file_work.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <string>
@@ -29,19 +34,26 @@ bool sameFile(const QString &a, const QString &b)
         && sa.st_ino == sb.st_ino;
 }
 
+// Made under a name of its own and linked into place, which never replaces a file: a copy of the
+// program starting at the same moment neither sees a table half made nor loses the one it made.
 Status createIfMissing(const QString &path)
 {
     if (QFileInfo::exists(path))
         return {};
+    QTemporaryFile made(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".kx52b-table-XXXXXX")));
+    if (!made.open())
+        return {made.errorString()};
     Database created;
-    if (Status s = created.open(path, true); !s.ok())
-        return s;
-    if (Status s = created.exec(logTableSql()); !s.ok()) {
-        created.close();
-        QFile::remove(path);
-        return s;
-    }
-    return {};
+    Status s = created.open(made.fileName(), true);
+    if (s.ok())
+        s = created.exec(logTableSql());
+    created.close();
+    if (s.ok() && ::fchmod(made.handle(), newFileMode()) != 0)
+        s = {systemError(errno)};
+    if (s.ok() && ::link(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(path).constData()) != 0
+        && errno != EEXIST)
+        s = {systemError(errno)};
+    return s;
 }
 
 } // namespace
@@ -64,11 +76,42 @@ LogTable::~LogTable()
     m_pending.detach(PendingRecords::End::Keep);
 }
 
+QString LogTable::copyTablePath(const QString &path, int copy)
+{
+    if (copy <= 1)
+        return path;
+    const QFileInfo table(path);
+    return table.dir().filePath(QStringLiteral("%1-%2.%3").arg(table.completeBaseName()).arg(copy).arg(table.suffix()));
+}
+
+Status LogTable::openStartupFile(const QString &path, File &file)
+{
+    Status s;
+    for (int copy = 1; copy <= kCopiesPerDirectory; ++copy) {
+        const QString table = copyTablePath(path, copy);
+        if (s = createIfMissing(table); !s.ok())
+            return {QStringLiteral("Cannot open %1: %2").arg(table, s.error)};
+        WorkProgress unseen;
+        s = openChecked(table, file, unseen);
+        if (s.ok())
+            return s;
+        // Let go of it before looking whether another program holds it. The statement goes before
+        // its connection, which closes only without statements.
+        file.window = {};
+        file = {};
+        // Only a table another copy holds sends this one to the next.
+        if (!isLockedElsewhere(table))
+            return s;
+    }
+    return s;
+}
+
 Status LogTable::openStartup(const QString &path)
 {
-    if (Status s = createIfMissing(path); !s.ok())
-        return {QStringLiteral("Cannot open %1: %2").arg(path, s.error)};
-    return open(path);
+    File file;
+    if (Status s = openStartupFile(path, file); !s.ok())
+        return s;
+    return takeUp(std::move(file), false, nullptr, mark());
 }
 
 Status LogTable::open(const QString &path)
@@ -83,11 +126,8 @@ Status LogTable::restore(const EndedRun &run, const QString &startup)
     WorkProgress unseen;
     Status s = openChecked(run.facts.logPath, file, unseen);
     const bool alone = !s.ok();
-    if (alone) {
-        s = createIfMissing(startup);
-        s = s.ok() ? openChecked(startup, file, unseen)
-                   : Status{QStringLiteral("Cannot open %1: %2").arg(startup, s.error)};
-    }
+    if (alone)
+        s = openStartupFile(startup, file);
     if (!s.ok())
         return s;
     return takeUp(std::move(file), alone || run.facts.hidesLogRecords, run.file);

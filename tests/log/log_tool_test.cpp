@@ -102,6 +102,33 @@ TEST_F(LogToolTest, RefusesWhatTheWindowRefusesWithItsReason)
     }
 }
 
+// The log's table stays held against other programs, whatever the window did with it: saved
+// elsewhere, exported, saved onto itself, opened anew.
+TEST_F(LogToolTest, TheOpenTableStaysHeldThroughSavesAndExports)
+{
+    const QString held = path("bench.db");
+    ASSERT_TRUE(table.open(held).ok());
+    ASSERT_TRUE(table.append(record(4, "1.234")).ok());
+    const struct {
+        const char *did;
+        std::function<Status()> work;
+    } steps[] = {
+        {"opened", [] { return Status{}; }},
+        {"saved elsewhere", [&] { return table.saveAsTable(path("elsewhere.db")); }},
+        {"exported", [&] { return saveLogAsText(table, path("elsewhere.txt")); }},
+        {"exported as CSV", [&] { return saveLogAsText(table, path("elsewhere.csv")); }},
+        {"saved onto itself", [&] { return table.saveAsTable(held); }},
+        {"opened again", [&] { return table.open(held); }},
+    };
+    for (const auto &step : steps) {
+        const Status s = step.work();
+        ASSERT_TRUE(s.ok()) << step.did << ": " << s.error.toStdString();
+        const ToolRun run = logTool({QStringLiteral("info"), held});
+        EXPECT_EQ(run.status, 2) << step.did;
+        EXPECT_NE(run.err.indexOf("in use by another program"), -1) << step.did << ": " << run.err.toStdString();
+    }
+}
+
 TEST_F(LogToolTest, WrongCommandLinesSayWhyInOneLine)
 {
     const QString bench = path("bench.db");

@@ -121,6 +121,20 @@ TEST_F(RecoveryTest, RunFromBeforeMomentsRestores)
     EXPECT_EQ(moments, (QStringList{QString(), QString(), "2026-12-12T13:05:09.000+01:00"}));
 }
 
+// The readings of a crashed run whose table another copy now holds come back on this copy's own
+// table, never in the other's log.
+TEST_F(RecoveryTest, RunOnATableAnotherCopyHoldsComesBackOnThisCopysTable)
+{
+    crashedRun(2);
+    LogTable other;
+    ASSERT_TRUE(other.openStartup().ok());
+    boxes.choices = {"Restore"};
+    ASSERT_TRUE(startUp().ok());
+    EXPECT_EQ(QFileInfo(table.path()).fileName(), "Kx52bdb-2.db");
+    EXPECT_EQ(numbers(table), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(other.count(), 0);
+}
+
 TEST_F(RecoveryTest, OnlyAnUnexpectedEndLeavesAFileToOffer)
 {
     const struct {
