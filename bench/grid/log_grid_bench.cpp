@@ -21,7 +21,8 @@ using namespace kx::log;
 LogRecord benchRecord(std::int64_t i)
 {
     return {std::int32_t(i + 1), QTime(12, 0, int(i % 60)), QString::number(i % 40000), double(i % 40000),
-            QStringLiteral("DC"), QStringLiteral("mV"), QStringLiteral("AUTO")};
+            QStringLiteral("DC"), QStringLiteral("mV"), QStringLiteral("AUTO"),
+            QStringLiteral("2026-12-12T12:00:%1.250+01:00").arg(int(i % 60), 2, 10, QLatin1Char('0'))};
 }
 
 // One log that grows from one size to the next, so the ten million records are written once.

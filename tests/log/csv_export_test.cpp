@@ -7,8 +7,6 @@
 #include "log/moment_text.h"
 #include "log/si_reading.h"
 
-#include <QProcess>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -72,11 +70,9 @@ struct CsvExportTest : LogFixture {
     // Runs a client; its standard output, one entry a line.
     static QStringList run(const QString &program, const QStringList &arguments)
     {
-        QProcess client;
-        client.start(program, arguments);
-        EXPECT_TRUE(client.waitForFinished(60000)) << program.toStdString();
-        EXPECT_EQ(client.exitCode(), 0) << program.toStdString() << ": " << client.readAllStandardError().toStdString();
-        return QString::fromUtf8(client.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const ProgramRun client = runProgram(program, arguments);
+        EXPECT_EQ(client.status, 0) << program.toStdString() << ": " << client.err.toStdString();
+        return QString::fromUtf8(client.out).split(u'\n', Qt::SkipEmptyParts);
     }
     static double number(const QString &text) { return std::strtod(text.toLatin1().constData(), nullptr); }
     static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }

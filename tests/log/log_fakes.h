@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -143,6 +144,22 @@ inline void makeSavedLog(const QString &path, int records)
 {
     const Status s = test::writeSavedLog(path, records);
     ASSERT_TRUE(s.ok()) << s.error.toStdString();
+}
+
+// A program run to its end: its exit status (-1 when it crashed or did not end within a minute),
+// standard output and standard error.
+struct ProgramRun {
+    int status = -1;
+    QByteArray out, err;
+};
+inline ProgramRun runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess run;
+    run.start(program, arguments);
+    const bool ended = run.waitForFinished(60000);
+    EXPECT_TRUE(ended) << program.toStdString();
+    return {ended && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1, run.readAllStandardOutput(),
+            run.readAllStandardError()};
 }
 
 inline QByteArray fileBytes(const QString &path)

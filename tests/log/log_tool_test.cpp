@@ -5,23 +5,12 @@
 
 #include "log/log_files.h"
 
-#include <QProcess>
-
 namespace kx::log::testing {
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    QByteArray out, err;
-};
-
-ToolRun logTool(const QStringList &arguments)
+ProgramRun logTool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(KX52B_LOG_TOOL), arguments);
-    EXPECT_TRUE(tool.waitForFinished(60000));
-    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1, tool.readAllStandardOutput(),
-            tool.readAllStandardError()};
+    return runProgram(QStringLiteral(KX52B_LOG_TOOL), arguments);
 }
 
 // A saved log of a record from before moments were kept and two logged since, one in kilo-ohms.
@@ -48,7 +37,7 @@ struct LogToolTest : LogFixture {
 
 TEST_F(LogToolTest, InfoTellsRecordsMomentsAndUnits)
 {
-    const ToolRun run = logTool({QStringLiteral("info"), path("bench.db")});
+    const ProgramRun run = logTool({QStringLiteral("info"), path("bench.db")});
     EXPECT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(run.out.toStdString(), "records: 3\n"
                                      "first: 23:59:58 (date and offset unknown)\n"
@@ -62,10 +51,10 @@ TEST_F(LogToolTest, ExportWritesWhatTheWindowWrites)
 {
     const QByteArray csv = windowExport("window.csv"), tsv = windowExport("window.txt");
     ASSERT_FALSE(csv.isEmpty());
-    const ToolRun toOut = logTool({QStringLiteral("export"), path("bench.db"), QStringLiteral("--format"), QStringLiteral("csv")});
+    const ProgramRun toOut = logTool({QStringLiteral("export"), path("bench.db"), QStringLiteral("--format"), QStringLiteral("csv")});
     EXPECT_EQ(toOut.status, 0) << toOut.err.toStdString();
     EXPECT_EQ(toOut.out.toStdString(), csv.toStdString());
-    const ToolRun toFile = logTool({QStringLiteral("export"), path("bench.db"), QStringLiteral("-o"), path("tool.tsv"),
+    const ProgramRun toFile = logTool({QStringLiteral("export"), path("bench.db"), QStringLiteral("-o"), path("tool.tsv"),
                                 QStringLiteral("--format"), QStringLiteral("tsv")});
     EXPECT_EQ(toFile.status, 0) << toFile.err.toStdString();
     EXPECT_TRUE(toFile.out.isEmpty());
@@ -93,7 +82,7 @@ TEST_F(LogToolTest, RefusesWhatTheWindowRefusesWithItsReason)
              {QStringList{QStringLiteral("info"), path(name)},
               QStringList{QStringLiteral("export"), path(name), QStringLiteral("--format"), QStringLiteral("csv"),
                           QStringLiteral("-o"), path("out.csv")}}) {
-            const ToolRun run = logTool(command);
+            const ProgramRun run = logTool(command);
             EXPECT_EQ(run.status, 2) << name;
             EXPECT_EQ(run.err.toStdString(), ("kx52b-log: " + window.error + "\n").toStdString()) << name;
             EXPECT_TRUE(run.out.isEmpty()) << name;
@@ -123,7 +112,7 @@ TEST_F(LogToolTest, TheOpenTableStaysHeldThroughSavesAndExports)
     for (const auto &step : steps) {
         const Status s = step.work();
         ASSERT_TRUE(s.ok()) << step.did << ": " << s.error.toStdString();
-        const ToolRun run = logTool({QStringLiteral("info"), held});
+        const ProgramRun run = logTool({QStringLiteral("info"), held});
         EXPECT_EQ(run.status, 2) << step.did;
         EXPECT_NE(run.err.indexOf("in use by another program"), -1) << step.did << ": " << run.err.toStdString();
     }
@@ -143,7 +132,7 @@ TEST_F(LogToolTest, WrongCommandLinesSayWhyInOneLine)
         {QStringLiteral("export"), bench, QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), path("old.db")},
     };
     for (const QStringList &c : cases) {
-        const ToolRun run = logTool(c);
+        const ProgramRun run = logTool(c);
         EXPECT_EQ(run.status, 2) << c.join(u' ').toStdString();
         EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.startsWith("kx52b-log: ")) << run.err.toStdString();
