@@ -86,19 +86,23 @@ QString LogTable::copyTablePath(const QString &path, int copy)
 
 Status LogTable::openStartupFile(const QString &path, File &file)
 {
+    // The statement goes before its connection, which closes only without statements.
+    const auto letGo = [&file] {
+        file.window = {};
+        file = {};
+    };
     Status s;
     for (int copy = 1; copy <= kCopiesPerDirectory; ++copy) {
         const QString table = copyTablePath(path, copy);
         if (s = createIfMissing(table); !s.ok())
             return {QStringLiteral("Cannot open %1: %2").arg(table, s.error)};
+        // What was tried before (a restore's own log file) is let go of first.
+        letGo();
         WorkProgress unseen;
-        s = openChecked(table, file, unseen);
-        if (s.ok())
+        if (s = openChecked(table, file, unseen); s.ok())
             return s;
-        // Let go of it before looking whether another program holds it. The statement goes before
-        // its connection, which closes only without statements.
-        file.window = {};
-        file = {};
+        // And this one, before the look at whether another program holds it, which would find it.
+        letGo();
         // Only a table another copy holds sends this one to the next.
         if (!isLockedElsewhere(table))
             return s;
