@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Set-up and everyday commands. `make run` and `make test` each install what is missing first.
 JOBS ?= $(shell nproc)
 BUILD ?= build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/frame_failure_line.h"
 
 #include "display/readout_name.h"

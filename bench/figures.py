@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs every benchmark program of a build and prints one table of figures, each beside its goal.
 
 usage: figures.py BINDIR [PROGRAM...]
@@ -70,6 +71,7 @@ ROWS = [
      "Commit of a second's batch (1000 readings) to the recovery file", "us", None, ""),
     ("bench_reading_log", "BM_RestoreMillion", "time", "Restore 1 M readings at start-up", "ms", None, ""),
     ("bench_reading_log", "BM_ExportText", "time", "Export 1 M records as text", "ms", 2000, "<"),
+    ("bench_reading_log", "BM_ExportCsv", "time", "Export 1 M records as CSV", "ms", 2000, "<"),
     ("bench_reading_log", "BM_SaveTable", "time", "Save 1 M records as a table", "ms", 2000, "<"),
     ("bench_reading_log", "BM_OpenAndShowGrid", "time", "Open 1 M records and show the grid", "ms", 500, "<"),
     ("bench_reading_log", "BM_PrintPreview/10000", "time", "Print preview of 10,000 records", "ms", 3000, "<"),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two programs come from one source tree; what differs is fixed at compile time.
 # KX52B_BUILDS lists the build suffixes; kx52b_build_definitions() gives a target the
 # compile-time facts of one build.

@@ -1,10 +1,12 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` and the Debian package (`make package`) put on a desktop: the programs,
-# the simulator and the decoders, a desktop file, an icon and a man page per program, the USB
-# cable's udev rule (installed by link/hid.cmake) and the service template of the decoders that
-# publish to a broker. packaging/installed-files.txt lists it all.
+# the simulator, the decoders and the tool for saved logs, a desktop file, an icon, AppStream
+# metadata and a man page per program, the copyright file and changelog, the USB cable's udev rule
+# (installed by link/hid.cmake) and the service template of the decoders that publish to a broker.
+# packaging/installed-files.txt lists it all.
 include(GNUInstallDirs)
 
-set(KX52B_PROGRAMS kx52b-40k kx52b-4k kx52b-sim kx52b-40k-decode kx52b-4k-decode)
+set(KX52B_PROGRAMS kx52b-40k kx52b-4k kx52b-sim kx52b-40k-decode kx52b-4k-decode kx52b-log)
 install(TARGETS ${KX52B_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Builds exactly what the package ships, without the tests and benchmarks; `make package` builds
 # it first, so cpack's install step need not build everything else.
@@ -22,8 +24,13 @@ function(kx52b_man_page template name)
   install(FILES ${KX52B_PACKAGING_OUT}/${name}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()
 
-# The desktop file, icon and man pages of one build, filled in from the templates with the
-# build's meter.
+# Where the project is published: the AppStream metadata names it and shows the screenshots of
+# docs/ from there.
+set(KX52B_HOMEPAGE "https://kx52b.example.org" CACHE STRING "Home page of the project")
+set(KX52B_SCREENSHOTS_URL "${KX52B_HOMEPAGE}/docs" CACHE STRING "Where the screenshots of docs/ are published")
+
+# The desktop file, icon, AppStream metadata and man pages of one build, filled in from the
+# templates with the build's meter.
 function(kx52b_package_build build)
   cmake_parse_arguments(PARSE_ARGV 1 KX52B_PKG "" "DIGITS;COUNT;MODELS;FAMILY;OTHER" "")
   set(KX52B_PKG_BUILD ${build})
@@ -32,6 +39,10 @@ function(kx52b_package_build build)
   configure_file(${KX52B_PACKAGING_SOURCE}/kx52b.svg.in ${KX52B_PACKAGING_OUT}/kx52b-${build}.svg @ONLY)
   install(FILES ${KX52B_PACKAGING_OUT}/kx52b-${build}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${KX52B_PACKAGING_OUT}/kx52b-${build}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  set(KX52B_PKG_APPSTREAM_ID org.kx52b.kx52b${build})
+  configure_file(${KX52B_PACKAGING_SOURCE}/kx52b.metainfo.xml.in
+                 ${KX52B_PACKAGING_OUT}/${KX52B_PKG_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${KX52B_PACKAGING_OUT}/${KX52B_PKG_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
   kx52b_man_page(kx52b.1.in kx52b-${build})
   kx52b_man_page(kx52b-decode.1.in kx52b-${build}-decode)
 endfunction()
@@ -39,10 +50,14 @@ endfunction()
 kx52b_package_build(40k DIGITS five-digit COUNT 40000 MODELS RV410/450 FAMILY five-digit OTHER 4k)
 kx52b_package_build(4k DIGITS four-digit COUNT 4000 MODELS RV210/230 FAMILY segment OTHER 40k)
 kx52b_man_page(kx52b-sim.1.in kx52b-sim)
+kx52b_man_page(kx52b-log.1.in kx52b-log)
 
 # One decoder per meter as a service; installed, never enabled: each meter is an instance the
 # administrator enables once its /etc/kx52b/decode-NAME.conf is written.
 install(FILES ${KX52B_PACKAGING_SOURCE}/kx52b-decode@.service DESTINATION lib/systemd/system)
+
+# Every source names its licence.
+add_test(NAME packaging.spdx_lines COMMAND bash ${PROJECT_SOURCE_DIR}/tools/spdx-lines.sh ${PROJECT_SOURCE_DIR})
 
 # `cmake --install` into a scratch prefix gives exactly the listed files, and they validate.
 add_test(NAME packaging.install_tree
@@ -50,6 +65,19 @@ add_test(NAME packaging.install_tree
 
 set(KX52B_MAINTAINER "kx52b maintainers <maintainers@users.noreply.c-seed-02369d81.example>"
     CACHE STRING "Maintainer named in the Debian package")
+# The licence and the changelog where Debian keeps them: a machine-readable copyright file that
+# points at the GPL in /usr/share/common-licenses, and the package's changelog, gzipped without
+# names or times.
+set(KX52B_DEBIAN_RELEASE 1)
+install(FILES ${KX52B_PACKAGING_SOURCE}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(${KX52B_PACKAGING_SOURCE}/changelog.Debian.in ${KX52B_PACKAGING_OUT}/changelog.Debian @ONLY)
+execute_process(COMMAND gzip -9 -n -c ${KX52B_PACKAGING_OUT}/changelog.Debian
+                OUTPUT_FILE ${KX52B_PACKAGING_OUT}/changelog.Debian.gz COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${KX52B_PACKAGING_OUT}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian says of a package that is not in the archive, and why that is so.
+install(FILES ${KX52B_PACKAGING_SOURCE}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME kx52b)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kx52b)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -68,6 +96,7 @@ played on a pseudo-terminal; the headless decoders kx52b-40k-decode and
 kx52b-4k-decode; and a udev rule that lets the user at the seat read the
 meter's USB cable.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${KX52B_DEBIAN_RELEASE})
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KX52B_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

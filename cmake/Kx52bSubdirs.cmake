@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Areas add themselves by having a CMakeLists.txt, so parallel work never edits a shared list.
 function(kx52b_add_subdirs)
   foreach(dir ${ARGN})

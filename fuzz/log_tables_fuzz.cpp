@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Log tables of any schema, types, sizes and values, as another program may write them, through
 // the open checks; whatever opens must show in the grid, take a new reading, export and save, and
 // the saved copy must open again with the same records.
@@ -30,8 +31,9 @@ using namespace kx::log;
 namespace {
 
 constexpr const char *kTableNames[] = {"log", "LOG", "Log", "readings"};
-constexpr const char *kColumnNames[] = {"no", "time", "value", "Nval", "DC/AC", "unit", "Auto", "Not",
-                                        "NO", "VALUE", "not", "extra", "rowid", "oid", "_rowid_", ""};
+constexpr const char *kColumnNames[] = {"no",  "time",  "value", "Nval",  "DC/AC", "unit", "Auto",    "Not",
+                                        "NO",  "VALUE", "not",   "extra", "rowid", "oid",  "_rowid_", "",
+                                        "logged_at", "LOGGED_AT"};
 constexpr const char *kColumnTypes[] = {
     "", "INTEGER", "TEXT", "REAL", "BLOB", "INT", "NUMERIC", "ANY",
     "INTEGER PRIMARY KEY", "INTEGER PRIMARY KEY DESC", "TEXT PRIMARY KEY", "INTEGER NOT NULL",
@@ -43,6 +45,13 @@ constexpr std::int64_t kSpecialIntegers[] = {
     2137483647, 2137483648, 0, -1,
 };
 constexpr int kLongTexts[] = {7, 8, 100, kLargestValue, kLargestValue + 1, 200000};
+// Moments as the log writes them, and texts that come close: the wrong length, a day or an offset
+// that does not exist.
+constexpr const char *kMoments[] = {
+    "2026-12-12T19:00:00.250+01:00", "1970-01-01T00:00:00.000-14:00", "2026-02-29T19:00:00.250+01:00",
+    "2026-12-12T19:00:00.250+15:00", "2026-12-12T19:00:00.250Z",       "2026-12-12 19:00:00.250+01:00",
+    "2026-12-12T24:00:00.000+01:00", "2026-12-12T19:00:00.2500+01:00",
+};
 
 // Reads the input front to back; past its end every byte is 0.
 class Input {
@@ -74,7 +83,7 @@ private:
 // Binds the next value of the input to parameter `index`.
 void bindValue(sqlite3_stmt *insert, int index, Input &in)
 {
-    switch (in.byte() % 8) {
+    switch (in.byte() % 9) {
     case 0: sqlite3_bind_null(insert, index); break;
     case 1: sqlite3_bind_int64(insert, index, std::int8_t(in.byte())); break;
     case 2: sqlite3_bind_int64(insert, index, in.raw<std::int64_t>()); break;
@@ -94,7 +103,8 @@ void bindValue(sqlite3_stmt *insert, int index, Input &in)
         sqlite3_bind_blob(insert, index, blob.data(), int(blob.size()), SQLITE_TRANSIENT);
         break;
     }
-    default: sqlite3_bind_int64(insert, index, kSpecialIntegers[in.byte() % std::size(kSpecialIntegers)]); break;
+    case 7: sqlite3_bind_int64(insert, index, kSpecialIntegers[in.byte() % std::size(kSpecialIntegers)]); break;
+    default: sqlite3_bind_text(insert, index, kMoments[in.byte() % std::size(kMoments)], -1, SQLITE_STATIC); break;
     }
 }
 
@@ -150,7 +160,7 @@ public:
 
 class NoonClock : public Clock {
 public:
-    QTime now() const override { return QTime(12, 0, 0); }
+    QString now() const override { return QStringLiteral("2026-12-12T12:00:00.000+01:00"); }
 };
 
 std::vector<LogRecord> allRecords(const LogTable &table)
@@ -168,7 +178,7 @@ bool sameRecords(const std::vector<LogRecord> &a, const std::vector<LogRecord> &
     for (std::size_t i = 0; i < a.size(); ++i) {
         const LogRecord &x = a[i], &y = b[i];
         if (x.no != y.no || x.time != y.time || x.value != y.value || x.coupling != y.coupling || x.unit != y.unit
-            || x.rangeMode != y.rangeMode || (x.nval != y.nval && x.nval == x.nval))
+            || x.rangeMode != y.rangeMode || x.moment != y.moment || (x.nval != y.nval && x.nval == x.nval))
             return false;
     }
     return true;

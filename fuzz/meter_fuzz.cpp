@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes through a receiver, its decoder and the reading update sequence, and arbitrary
 // frame texts straight into the decoders as the USB link hands them over. The first byte picks the
 // receiver, the profile modifiers and the check boxes; the second the block size.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The saved fuzz corpora replayed through their targets in the ordinary builds, each input once,
 # under whatever sanitizers the build has (fuzz/run.sh fuzzes from them in the fuzz build).
 foreach(build ${KX52B_BUILDS})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a libFuzzer target's input function once over every saved input, so the saved corpora are
 // checked in every build, with or without the fuzzer. A crash or a failed check ends the run; so
 // does finding no input at all, which would mean a corpus folder that is missing or misnamed.

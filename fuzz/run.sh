@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every libFuzzer target in BINDIR for SECONDS each, from its corpus folder if it has one.
 set -euo pipefail
 bindir=$1; seconds=${2:-20}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary usbmon packets through the capture replay of the decoders' --usb, as libpcap hands
 // them over: the headers read, the device chosen, and its reports through the gathering and the
 // build's decoder. Input: the first byte picks the link type (bit 0) and whether a device is named

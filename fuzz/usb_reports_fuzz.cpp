@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary sequences of USB adapter reports through the gathering and the build's decoders, as the
 // reader hands them to the window. Input: the first byte picks the handler and the check boxes; then
 // reports, each a length byte and that many bytes (report ID first); a length byte 0xFF stands for

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The USB cable's HID devices: controller, devices, reader thread, and the hidraw backend, which
 # loads libudev at run time (only its header is needed to build).
 add_library(kx52b_hid STATIC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A report descriptor is a run of items. Short items: one prefix byte (bits 0-1 data size 0, 1, 2
 // or 4 bytes; bits 2-3 type: main, global, local; bits 4-7 tag) and their little-endian data. A
 // long item starts with 0xFE, its data size and tag. Only global state and Input items matter for

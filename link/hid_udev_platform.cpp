@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hidraw nodes under libudev. A node's identity is its udev system path (it names the USB port and
 // interface and the HID device's sequence number, so a replug is a new device). Strings come from
 // the USB device above the node; the kernel keeps the device's language list to itself, so the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The serial connection control: its state without widgets, the link watchdog, and the binding of
 # the window's port menus, panels and buttons.
 add_library(kx52b_serial_controls STATIC

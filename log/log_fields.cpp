@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_fields.h"
 
 #include "log/sqlite_db.h"
@@ -25,12 +26,25 @@ QTime storedTime(QStringView text)
 std::string logTableSql(const char *schema)
 {
     return std::string("CREATE TABLE ") + schema + R"(log ("no" INTEGER, "time" TEXT, "value" TEXT,
-    "Nval" REAL, "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY))";
+    "Nval" REAL, "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "logged_at" TEXT, "Not" INTEGER PRIMARY KEY))";
 }
 
 std::string withLogFields(const char *before, const char *after)
 {
     return std::string(before) + kLogFields + after;
+}
+
+std::string readableLogFields(const Database &db, const char *schema)
+{
+    Statement moment;
+    if (!moment.prepare(db, "SELECT count(*) FROM pragma_table_info('log', ?1) WHERE lower(name) = 'logged_at'").ok())
+        return {};
+    moment.bindUtf8(1, schema);
+    if (!moment.step())
+        return {};
+    if (moment.integer(0) > 0)
+        return kLogFields;
+    return R"("no", "time", "value", "Nval", "DC/AC", "unit", "Auto", NULL)";
 }
 
 LogRecord recordAt(const Statement &row)
@@ -43,7 +57,23 @@ LogRecord recordAt(const Statement &row)
     r.coupling = row.text(4);
     r.unit = row.text(5);
     r.rangeMode = row.text(6);
+    r.moment = row.text(7);
     return r;
+}
+
+void bindRecord(Statement &insert, const LogRecord &record)
+{
+    insert.bind(1, std::int64_t(record.no));
+    insert.bind(2, record.time.toString(QLatin1String(kStoredTimeFormat)));
+    insert.bind(3, record.value);
+    insert.bind(4, record.nval);
+    insert.bind(5, record.coupling);
+    insert.bind(6, record.unit);
+    insert.bind(7, record.rangeMode);
+    if (record.moment.isEmpty())
+        insert.bindNull(8);
+    else
+        insert.bind(8, record.moment);
 }
 
 } // namespace kx::log

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_file_checks.h"
 
 #include "log/log_fields.h"
+#include "log/moment_text.h"
 #include "log/reading_log.h"
 #include "meter/reading_text_limits.h"
 
@@ -15,7 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -64,6 +68,7 @@ constexpr TextField kTextFields[] = {
     {"DC/AC", 4, meter::kLongestCouplingText, false},
     {"unit", 5, meter::kLongestUnitText, false},
     {"Auto", 6, meter::kLongestRangeModeText, false},
+    {"logged_at", 7, std::size_t(kMomentTextLength), false},
 };
 
 // The start of a field's value for a message: one line of plain text, whatever the file holds.
@@ -112,6 +117,13 @@ Status checkRecordFields(const Statement &row, int first)
             return {QStringLiteral("its field \"%1\" holds \"%2\", with a control character no reading gives")
                         .arg(QLatin1String(field.name), shownValue(row, column))};
     }
+    // The moment is unknown (NULL, or empty) in records of older logs; any other value must be one.
+    const int moment = first + 7;
+    if (row.kind(moment) != Statement::Kind::Null && row.bytes(moment) > 0
+        && (row.kind(moment) != Statement::Kind::Text || !momentMsecs(row.text(moment))))
+        return {QStringLiteral("its field \"logged_at\" holds \"%1\", which is no moment of logging "
+                               "(such as 2026-12-12T19:00:00.250+01:00)")
+                    .arg(shownValue(row, moment))};
     return {};
 }
 
@@ -133,6 +145,16 @@ Status checkLogRecords(Database &db, const char *table)
             return s;
     }
     return rows.status().ok() ? Status{} : unreadableRecords(db, rows.status());
+}
+
+unsigned newFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~unsigned(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 0644;
 }
 
 QString systemError(int error)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "log/sqlite_db.h"
@@ -21,10 +22,11 @@ Status checkFileToOpen(const QString &path);
 // The opened file: undamaged (`quick_check`), with a table "log" that is an ordinary table without
 // computed fields, and nothing that could run: no triggers, no views.
 Status checkLogContent(Database &db);
-// The seven log fields in the current row of `row`, from column `first` on in the order of
+// The eight log fields in the current row of `row`, from column `first` on in the order of
 // kLogFields: each holds what a reading gives, so that the record can be shown, saved and numbered
 // on from. "no" is a whole number leaving room after it for the largest log; each text is no longer
-// than any reading gives there ("value" at most a sign, five digits and a point). The reason when not.
+// than any reading gives there ("value" at most a sign, five digits and a point); "logged_at" is a
+// moment as the log writes it, or unknown. The reason when not.
 Status checkRecordFields(const Statement &row, int first);
 // The failure of reading records, in words when a field was too large to be read at all.
 Status unreadableRecords(const Database &db, const Status &failure);
@@ -33,6 +35,8 @@ Status checkLogRecords(Database &db, const char *table);
 
 // A file a save would replace: none there, or a regular file this user may write.
 Status checkSaveTarget(const QString &path);
+// The permissions the user's new files get (0666 less the umask).
+unsigned newFileMode();
 // The text of a system error number.
 QString systemError(int error);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "log/log_snapshot.h"
@@ -64,12 +65,11 @@ private:
     std::unique_ptr<QTemporaryFile> m_scratch;
     int m_scratchFd = -1;
     QString m_written;
-    bool m_renamed = false;
     // The saved file opened as the log's, when the save replaced the log's own file.
     std::optional<LogTable::File> m_reopened;
 };
 
-// `SaveLogAsText`: the tab-separated text export (see `saveLogAsText`).
+// `SaveLogAsText`: the text export, tab- or comma-separated by the name (see `saveLogAsText`).
 class TextExport : public LogSave {
 public:
     TextExport(LogTable &table, const QString &path);

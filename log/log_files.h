@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "log/export_formats.h"
 #include "log/log_prompts.h"
 #include "log/log_table.h"
 #include "log/sqlite_db.h"
@@ -8,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QFileDevice;
 
 namespace kx::log {
 
@@ -16,13 +21,20 @@ namespace kx::log {
 // tables get that extension and names are case-sensitive here.
 inline const QStringList kSaveFilters{
     QStringLiteral("Excel File(*.xls)"), QStringLiteral("DB File(*.db)"),
-    QStringLiteral("Txt File(*.txt)"), QStringLiteral("All File(*.*)")};
+    QStringLiteral("Txt File(*.txt)"), QStringLiteral("CSV File(*.csv)"), QStringLiteral("All File(*.*)")};
 inline const QString kSaveDefaultSuffix = QStringLiteral("xls");
 inline const QStringList kOpenFilters{QStringLiteral("access data files (*.DB *.db)"),
                                       QStringLiteral("All files (*.*)")};
 
+// Where an export reads its records: it visits each in table order with the visitor given, and
+// says whether all could be read.
+using RecordSource = std::function<Status(const RecordVisit &)>;
+// Writes `format`'s header and every record of `records` to `file`, a chunk at a time, forced to the
+// disk every few megabytes; the failure of reading or writing, if any.
+Status writeExport(QFileDevice &file, ExportFormat &format, const RecordSource &records);
+
 // `SaveLogAsText`: the tab-separated text export, header line and one line per record, CR LF after
-// each line. Written through a temporary file beside `path`, so a failed write leaves any file
+// each line; comma-separated values for a name ending in ".csv" (see `ExportKind`). Written through a temporary file beside `path`, so a failed write leaves any file
 // there as it was; a log table in use, by this log or another program, a file this user may not
 // write or one that is no regular file is never overwritten. A failure says why; a closed log
 // writes nothing. `TextExport` does the same as long work.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_grid_rows.h"
 
 #include "display/unit_glyphs.h"

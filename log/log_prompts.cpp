@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_prompts.h"
+
+#include "log/moment_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,9 +12,9 @@
 
 namespace kx::log {
 
-QTime SystemClock::now() const
+QString SystemClock::now() const
 {
-    return QTime::currentTime();
+    return QString::fromStdString(momentText(std::chrono::system_clock::now()));
 }
 
 WidgetMessageBoxes::WidgetMessageBoxes(QWidget *parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -11,11 +12,12 @@ class QWidget;
 
 namespace kx::log {
 
-// The time of day for new records; tests set it.
+// The moment of new records, as `momentText` writes it ("2026-12-12T19:00:00.250+01:00"); tests
+// set it.
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QTime now() const = 0;
+    virtual QString now() const = 0;
 };
 
 // The modal boxes the log shows. The main window supplies real ones; tests answer them.
@@ -51,7 +53,7 @@ public:
 // Real ones, for the main window.
 class SystemClock : public Clock {
 public:
-    QTime now() const override;
+    QString now() const override;
 };
 
 class WidgetMessageBoxes : public MessageBoxes {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QHash>
@@ -6,6 +7,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <functional>
 
 namespace kx::log {
 
@@ -18,7 +20,14 @@ struct LogRecord {
     QString coupling;       // "DC/AC": "AC", "DC" or empty
     QString unit;           // "unit": prefix and unit in the LCD font's letters ("k*")
     QString rangeMode;      // "Auto": "AUTO", "MANU" or empty
+    // "logged_at": the moment it was logged, date and time with milliseconds and the UTC offset
+    // ("2026-12-12T19:00:00.250+01:00"); empty when unknown, as in tables saved before records
+    // carried it.
+    QString moment;
 };
+
+// What reads the records of a log one by one, in table order.
+using RecordVisit = std::function<void(const LogRecord &)>;
 
 // The time of day as every view of the log shows it: the default locale's long time format without
 // its time-zone part, since a log's times carry no date or zone. Made once per export or view, as

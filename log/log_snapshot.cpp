@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_snapshot.h"
 
 #include "log/log_fields.h"
@@ -21,7 +22,7 @@ constexpr int kFileBatch = 4096;
 // written and opened again.
 std::string insertSql()
 {
-    return withLogFields(R"(INSERT INTO main.log ()", ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    return withLogFields(R"(INSERT INTO main.log ()", ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
 }
 
 } // namespace
@@ -37,6 +38,7 @@ LogSnapshot::LogSnapshot(LogTable &table, const QString &doing)
         m_filePath = table.m_file.path;
         m_fileName = table.m_file.db.fileName();
         m_fileStarts = table.m_file.starts;
+        m_fileFields = table.m_file.fields;
     }
     if (m_mark.pending > 0)
         m_pendingRead = withLogFields("SELECT ", (R"( FROM rec.log WHERE "Not" <= )" + std::to_string(m_mark.pending)
@@ -56,7 +58,7 @@ Status LogSnapshot::forEach(const std::function<void(const LogRecord &)> &visit,
         Statement rows;
         if (Status s = file.openToRead(m_fileName); !s.ok())
             return s;
-        if (Status s = rows.prepare(file, withLogFields("SELECT ", " FROM main.log ORDER BY rowid")); !s.ok())
+        if (Status s = rows.prepare(file, "SELECT " + m_fileFields + " FROM main.log ORDER BY rowid"); !s.ok())
             return s;
         std::int64_t read = 0;
         for (; rows.step(); ++read) {
@@ -100,7 +102,7 @@ Status LogSnapshot::copyInto(Database &dest, WorkProgress &progress, const Writt
         return s;
     // Kept as stored, and written after the log's connection is let go: a write may wait for the
     // disk.
-    StoredRows batch(7);
+    StoredRows batch(kLogFieldCount);
     Status s = scanPending(
         [&](const Statement &row) {
             batch.keep(row);
@@ -129,7 +131,7 @@ Status LogSnapshot::copyFileInto(Database &dest, WorkProgress &progress, const W
     if (Status s = dest.attachToRead(m_fileName, "file"); !s.ok())
         return s;
     Statement copy;
-    Status s = copy.prepare(dest, withLogFields(R"(INSERT INTO main.log ()", ") SELECT ") + kLogFields
+    Status s = copy.prepare(dest, withLogFields(R"(INSERT INTO main.log ()", ") SELECT ") + m_fileFields
                                       + " FROM file.log WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid");
     if (s.ok())
         s = dest.exec("BEGIN");

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "log/log_record.h"
@@ -52,13 +53,15 @@ private:
     LogTable::Hold m_hold;
     const Database &m_log;
     // The file, when its records are part of the log: as the user named it and as the engine found
-    // it, links followed; and where runs of its records start, as the log indexes them.
+    // it, links followed; where runs of its records start, as the log indexes them; and its fields as
+    // its table gives them.
     QString m_filePath;
     QString m_fileName;
     std::vector<std::int64_t> m_fileStarts;
+    std::string m_fileFields;
     std::int64_t m_fileRecords;
     LogTable::Mark m_mark;
-    // The pending records up to the moment, with the seven fields.
+    // The pending records up to the moment, with the eight fields.
     std::string m_pendingRead;
 };
 

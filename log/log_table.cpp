@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_table.h"
 
 #include <sqlite3.h>
@@ -6,10 +7,15 @@
 #include "log/log_file_checks.h"
 #include "log/log_file_work.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <string>
@@ -28,19 +34,26 @@ bool sameFile(const QString &a, const QString &b)
         && sa.st_ino == sb.st_ino;
 }
 
+// Made under a name of its own and linked into place, which never replaces a file: a copy of the
+// program starting at the same moment neither sees a table half made nor loses the one it made.
 Status createIfMissing(const QString &path)
 {
     if (QFileInfo::exists(path))
         return {};
+    QTemporaryFile made(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".kx52b-table-XXXXXX")));
+    if (!made.open())
+        return {made.errorString()};
     Database created;
-    if (Status s = created.open(path, true); !s.ok())
-        return s;
-    if (Status s = created.exec(logTableSql()); !s.ok()) {
-        created.close();
-        QFile::remove(path);
-        return s;
-    }
-    return {};
+    Status s = created.open(made.fileName(), true);
+    if (s.ok())
+        s = created.exec(logTableSql());
+    created.close();
+    if (s.ok() && ::fchmod(made.handle(), newFileMode()) != 0)
+        s = {systemError(errno)};
+    if (s.ok() && ::link(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(path).constData()) != 0
+        && errno != EEXIST)
+        s = {systemError(errno)};
+    return s;
 }
 
 } // namespace
@@ -63,11 +76,46 @@ LogTable::~LogTable()
     m_pending.detach(PendingRecords::End::Keep);
 }
 
+QString LogTable::copyTablePath(const QString &path, int copy)
+{
+    if (copy <= 1)
+        return path;
+    const QFileInfo table(path);
+    return table.dir().filePath(QStringLiteral("%1-%2.%3").arg(table.completeBaseName()).arg(copy).arg(table.suffix()));
+}
+
+Status LogTable::openStartupFile(const QString &path, File &file)
+{
+    // The statement goes before its connection, which closes only without statements.
+    const auto letGo = [&file] {
+        file.window = {};
+        file = {};
+    };
+    Status s;
+    for (int copy = 1; copy <= kCopiesPerDirectory; ++copy) {
+        const QString table = copyTablePath(path, copy);
+        if (s = createIfMissing(table); !s.ok())
+            return {QStringLiteral("Cannot open %1: %2").arg(table, s.error)};
+        // What was tried before (a restore's own log file) is let go of first.
+        letGo();
+        WorkProgress unseen;
+        if (s = openChecked(table, file, unseen); s.ok())
+            return s;
+        // And this one, before the look at whether another program holds it, which would find it.
+        letGo();
+        // Only a table another copy holds sends this one to the next.
+        if (!isLockedElsewhere(table))
+            return s;
+    }
+    return s;
+}
+
 Status LogTable::openStartup(const QString &path)
 {
-    if (Status s = createIfMissing(path); !s.ok())
-        return {QStringLiteral("Cannot open %1: %2").arg(path, s.error)};
-    return open(path);
+    File file;
+    if (Status s = openStartupFile(path, file); !s.ok())
+        return s;
+    return takeUp(std::move(file), false, nullptr, mark());
 }
 
 Status LogTable::open(const QString &path)
@@ -82,11 +130,8 @@ Status LogTable::restore(const EndedRun &run, const QString &startup)
     WorkProgress unseen;
     Status s = openChecked(run.facts.logPath, file, unseen);
     const bool alone = !s.ok();
-    if (alone) {
-        s = createIfMissing(startup);
-        s = s.ok() ? openChecked(startup, file, unseen)
-                   : Status{QStringLiteral("Cannot open %1: %2").arg(startup, s.error)};
-    }
+    if (alone)
+        s = openStartupFile(startup, file);
     if (!s.ok())
         return s;
     return takeUp(std::move(file), alone || run.facts.hidesLogRecords, run.file);
@@ -109,14 +154,19 @@ Status LogTable::openChecked(const QString &path, File &file, WorkProgress &prog
     }
     if (s.ok())
         s = checkLogContent(file.db);
+    if (s.ok()) {
+        file.fields = readableLogFields(file.db, "main");
+        if (file.fields.empty())
+            s = file.db.lastError();
+    }
     // A file another program keeps in write-ahead mode may hold records in the journal beside it:
     // they go into the file now, unchanged, so that the file alone holds the log's records for the
     // long work that reads it without this connection (`LogSnapshot`). A no-op for other files.
     if (s.ok())
         s = file.db.exec("PRAGMA main.wal_checkpoint(TRUNCATE)");
     if (s.ok())
-        s = file.window.prepare(file.db, withLogFields("SELECT ", " FROM main.log WHERE rowid >= ?1"
-                                                                  " ORDER BY rowid LIMIT ?2 OFFSET ?3"));
+        s = file.window.prepare(file.db, "SELECT " + file.fields
+                                             + " FROM main.log WHERE rowid >= ?1 ORDER BY rowid LIMIT ?2 OFFSET ?3");
     if (s.ok())
         s = indexRecords(file, progress);
     file.db.interruptWhen(nullptr);
@@ -140,7 +190,7 @@ Status LogTable::indexRecords(File &file, WorkProgress &progress)
     // One pass finds the rows and checks every record, so that each can be shown, saved and
     // numbered on from.
     Statement rows;
-    if (Status s = rows.prepare(file.db, withLogFields("SELECT rowid, ", " FROM main.log ORDER BY rowid")); !s.ok())
+    if (Status s = rows.prepare(file.db, "SELECT rowid, " + file.fields + " FROM main.log ORDER BY rowid"); !s.ok())
         return s;
     for (file.count = 0; rows.step(); ++file.count) {
         if (Status s = checkRecordFields(rows, 1); !s.ok())
@@ -329,12 +379,12 @@ Status LogTable::readFile(std::int64_t first, std::int64_t n, std::vector<LogRec
     return window.status();
 }
 
-Status LogTable::forEach(const std::function<void(const LogRecord &)> &visit) const
+Status LogTable::forEach(const RecordVisit &visit) const
 {
     if (!isOpen())
         return {};
     const std::string scans[] = {
-        fileCount() > 0 ? withLogFields("SELECT ", " FROM main.log ORDER BY rowid") : std::string(),
+        fileCount() > 0 ? "SELECT " + m_file.fields + " FROM main.log ORDER BY rowid" : std::string(),
         withLogFields("SELECT ", R"( FROM rec.log ORDER BY "Not")"),
     };
     for (const std::string &scan : scans) {

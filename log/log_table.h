@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "log/log_record.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kx::log {
@@ -39,8 +41,14 @@ public:
     // emptying, a save or opening another file end a run normally.
     ~LogTable() override;
 
-    // Opens the start-up table, creating it with the log's fields when the file is missing.
+    // Opens the start-up table, creating it with the log's fields when the file is missing. Each
+    // copy of the program in one directory logs into a table of its own: when another copy holds
+    // "Kx52bdb.db", this one takes the first of "Kx52bdb-2.db", "Kx52bdb-3.db"... that none holds,
+    // so the readings of two meters on one bench are never mixed.
     Status openStartup(const QString &path = startupPath);
+    // The table of the `copy`-th copy in the directory of the start-up table `path` (1: `path`).
+    static QString copyTablePath(const QString &path, int copy);
+    static constexpr int kCopiesPerDirectory = 16;
     // Opens a saved log table by its path, as chosen. The file is checked whole before the log
     // changes: a missing file, one that is not SQLite or is damaged, a table without the log's
     // fields, a schema with anything that could run, a file too large for a log, or one in use by
@@ -49,8 +57,9 @@ public:
     // `LogFileOpen` does the same as long work.
     Status open(const QString &path);
     // At start-up, before a log is open: takes up a run that ended unexpectedly, its log file with the run's records as pending ones,
-    // unsaved, kept on in the run's own recovery file. When that log file cannot be opened, the
-    // records come back alone on the start-up table at `startup`, its own records hidden.
+    // unsaved, kept on in the run's own recovery file. When that log file cannot be opened (another
+    // copy holds it), the records come back alone on this copy's start-up table (see
+    // `openStartup`), its own records hidden.
     Status restore(const EndedRun &run, const QString &startup = startupPath);
     // Closes the table, the normal end of a run: its pending records are dropped and its recovery
     // file removed.
@@ -70,7 +79,11 @@ public:
     // Reads up to `n` records from row `first` (0 is the first record), in table order.
     Status read(std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) const;
     // Visits every record in table order.
-    Status forEach(const std::function<void(const LogRecord &)> &visit) const;
+    Status forEach(const RecordVisit &visit) const;
+    // Reads the log table file at `path` without making it the log, for tools that work on saved
+    // logs: checked whole as `open` checks it, with the same refusals and reasons, then every record
+    // visited in table order.
+    static Status readSavedFile(const QString &path, const RecordVisit &visit);
 
     // Writes every record, pending ones included, as a new log table at `path` (keyed on "Not"),
     // through a temporary file beside it, so a failure leaves any file there as it was. A closed
@@ -131,6 +144,8 @@ private:
     struct File {
         Database db;
         QString path;
+        // The log's fields as its table gives them (see `readableLogFields`).
+        std::string fields;
         mutable Statement window;
         // Row positions of the file's records: the rowid of every `kStride`-th record, so any row
         // is reached by one indexed look-up and a short skip.
@@ -141,6 +156,8 @@ private:
     };
     // The file's records that are part of the log.
     std::int64_t fileCount() const { return m_file.hidden ? 0 : m_file.count; }
+    // The start-up table of this copy (see `openStartup`), opened and checked into `file`.
+    static Status openStartupFile(const QString &path, File &file);
     // Opens and checks the file at `path` into `file`, from any thread; `progress` counts its records.
     static Status openChecked(const QString &path, File &file, WorkProgress &progress);
     static Status indexRecords(File &file, WorkProgress &progress);

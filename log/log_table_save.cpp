@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the log as a new log table.
 #include "log/log_fields.h"
 #include "log/log_file_checks.h"
@@ -17,8 +18,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace kx::log {
@@ -55,23 +54,13 @@ Status syncFile(const QString &written, const QString &path)
     return {};
 }
 
-mode_t processUmask()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Umask:", 0) == 0)
-            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-    return 022;
-}
-
 // A saved file that replaces another keeps that file's permissions; a new one gets what the user's
 // new files get, not the owner-only access of the temporary file it was written as.
 Status givePermissions(const QString &written, const QString &path)
 {
     struct stat replaced {};
     const bool replaces = ::stat(QFile::encodeName(path).constData(), &replaced) == 0;
-    const mode_t mode = replaces ? replaced.st_mode & 07777 : 0666 & ~processUmask();
+    const mode_t mode = replaces ? replaced.st_mode & 07777 : newFileMode();
     if (::chmod(QFile::encodeName(written).constData(), mode) != 0)
         return cannotWrite(path, systemError(errno));
     return {};
@@ -132,11 +121,7 @@ TableSave::TableSave(LogTable &table, const QString &path)
     m_snapshot.emplace(table, QStringLiteral("the log is being saved"));
 }
 
-TableSave::~TableSave()
-{
-    if (m_renamed)
-        m_scratch->setAutoRemove(false);
-}
+TableSave::~TableSave() = default;
 
 Status TableSave::write(WorkProgress &progress)
 {
@@ -173,7 +158,12 @@ Status TableSave::run(WorkProgress &progress)
         return workCancelled();
     if (std::rename(QFile::encodeName(m_written).constData(), QFile::encodeName(m_path).constData()) != 0)
         return cannotWrite(m_path, systemError(errno));
-    m_renamed = true;
+    // The file is saved and no longer scratch, and the engine let go of it. Its descriptor goes
+    // before the log locks the file again: the kernel drops every lock this process holds on a file
+    // when any of its descriptors of that file closes, the log's too. (Closing a temporary file
+    // keeps its descriptor; only destroying it lets go.)
+    m_scratch->setAutoRemove(false);
+    m_scratch.reset();
     // The log's connection still reads the file that was replaced; the new file holds the same
     // records, so the log moves onto it and keeps it locked against other programs.
     if (m_replacesOpenFile) {

@@ -1,4 +1,5 @@
-// Exporting the log as tab-separated text.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Exporting the log as text: tab-separated, or comma-separated for a name ending in ".csv".
 #include "log/log_file_checks.h"
 #include "log/log_file_work.h"
 #include "log/log_files.h"
@@ -7,27 +8,49 @@
 
 #include <unistd.h>
 
+#include <memory>
+
 namespace kx::log {
 
 namespace {
 
-constexpr const char *kEndOfLine = "\r\n";
 constexpr qsizetype kWriteChunk = 1 << 16;
 // The text goes to the disk every four megabytes as it is written: a backlog of hundreds would hold
 // up the window's commits to the recovery file, which wait for the disk too.
 constexpr int kChunksPerSync = 64;
 
-void appendLine(QByteArray &out, const QByteArray &no, const QString (&fields)[5])
-{
-    out += no;
-    for (const QString &field : fields) {
-        out += '\t';
-        out += field.toLocal8Bit();
-    }
-    out += kEndOfLine;
-}
-
 } // namespace
+
+Status writeExport(QFileDevice &file, ExportFormat &format, const RecordSource &records)
+{
+    QString writeError;
+    QByteArray out;
+    out.reserve(kWriteChunk + 256);
+    int chunks = 0;
+    const auto put = [&] {
+        // A write the disk cuts short gives no reason; the next one, which writes nothing, tells why.
+        for (qsizetype done = 0; done < out.size() && writeError.isEmpty();) {
+            const qint64 written = file.write(out.constData() + done, out.size() - done);
+            if (written <= 0)
+                writeError = file.errorString();
+            else
+                done += qsizetype(written);
+        }
+        out.clear();
+        if (++chunks % kChunksPerSync == 0)
+            ::fdatasync(file.handle());
+    };
+    format.header(out);
+    const Status read = records([&](const LogRecord &r) {
+        format.record(out, r);
+        if (out.size() >= kWriteChunk)
+            put();
+    });
+    put();
+    if (!read.ok())
+        return read;
+    return writeError.isEmpty() ? Status{} : Status{writeError};
+}
 
 Status saveLogAsText(LogTable &table, const QString &path)
 {
@@ -62,40 +85,14 @@ Status TextExport::run(WorkProgress &progress)
     // Unbuffered, so the write that fails tells why (a full disk) rather than the commit after it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failed(file.errorString());
-    QString writeError;
-    QByteArray out;
-    out.reserve(kWriteChunk + 256);
-    int chunks = 0;
-    const auto put = [&] {
-        // A write the disk cuts short gives no reason; the next one, which writes nothing, tells why.
-        for (qsizetype done = 0; done < out.size() && writeError.isEmpty();) {
-            const qint64 written = file.write(out.constData() + done, out.size() - done);
-            if (written <= 0)
-                writeError = file.errorString();
-            else
-                done += qsizetype(written);
-        }
-        out.clear();
-        if (++chunks % kChunksPerSync == 0)
-            ::fdatasync(file.handle());
-    };
-    appendLine(out, "No", {QStringLiteral("Time"), QStringLiteral("DC/AC"), QStringLiteral("Value"),
-                           QStringLiteral("Unit"), QStringLiteral("AUTO")});
-    const TimeOfDayText timeText;
-    const Status read = m_snapshot->forEach(
-        [&](const LogRecord &r) {
-            appendLine(out, QByteArray::number(r.no), {timeText(r.time), r.coupling, r.value, r.unit, r.rangeMode});
-            if (out.size() >= kWriteChunk)
-                put();
-        },
-        progress);
-    put();
-    if (!read.ok()) {
+    const std::unique_ptr<ExportFormat> format = makeExportFormat(exportKindFor(m_path));
+    const Status written = writeExport(file, *format, [&](const RecordVisit &visit) { return m_snapshot->forEach(visit, progress); });
+    if (!written.ok()) {
         file.cancelWriting();
-        return read.cancelled ? read : failed(read.error);
+        return written.cancelled ? written : failed(written.error);
     }
     if (!file.commit())
-        return failed(writeError.isEmpty() ? file.errorString() : writeError);
+        return failed(file.errorString());
     return {};
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/pending_records.h"
 
 #include "log/log_fields.h"
@@ -44,7 +45,7 @@ Status PendingRecords::attach(Database &db, const RunFacts &facts, std::shared_p
         s = attachTemporary(db);
     }
     if (s.ok())
-        s = m_insert.prepare(db, withLogFields(R"(INSERT INTO rec.log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8))"));
+        s = m_insert.prepare(db, withLogFields(R"(INSERT INTO rec.log ()", R"(, "Not") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9))"));
     if (s.ok())
         s = m_window.prepare(db, withLogFields("SELECT ", R"( FROM rec.log WHERE "Not" >= ?1 ORDER BY "Not" LIMIT ?2)"));
     if (!s.ok()) {
@@ -94,6 +95,11 @@ Status PendingRecords::attachFile(Database &db, const RunFacts &facts, bool rest
         return numbered.status();
     if (numbered.integer(0) != numbered.integer(1))
         return {QStringLiteral("the recovery file %1 is damaged").arg(m_file->path())};
+    // A file of a run before records carried their moment: its records' moments stay unknown.
+    if (readableLogFields(db, "rec") != kLogFields) {
+        if (Status s = db.exec(R"(ALTER TABLE rec.log ADD COLUMN "logged_at" TEXT)"); !s.ok())
+            return s;
+    }
     if (Status s = checkLogRecords(db, "rec.log"); !s.ok())
         return {QStringLiteral("the recovery file %1 holds what no run logs: %2").arg(m_file->path(), s.error)};
     m_count = numbered.integer(0);
@@ -137,14 +143,8 @@ Status PendingRecords::append(const LogRecord &record)
         if (Status s = m_db->exec("BEGIN"); !s.ok())
             return fail(s);
     }
-    m_insert.bind(1, std::int64_t(record.no));
-    m_insert.bind(2, record.time.toString(QLatin1String(kStoredTimeFormat)));
-    m_insert.bind(3, record.value);
-    m_insert.bind(4, record.nval);
-    m_insert.bind(5, record.coupling);
-    m_insert.bind(6, record.unit);
-    m_insert.bind(7, record.rangeMode);
-    m_insert.bind(8, m_count + 1);
+    bindRecord(m_insert, record);
+    m_insert.bind(9, m_count + 1);
     if (Status s = m_insert.run(); !s.ok())
         return fail(s);
     ++m_count;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reading log: the log table on SQLite, the offering rules, the grid model, the log files and the
 # printed report with its preview.
 add_library(kx52b_log STATIC

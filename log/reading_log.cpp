@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/reading_log.h"
 
+#include "log/moment_text.h"
 #include "meter/integer_text.h"
 
 #include <algorithm>
@@ -46,7 +48,8 @@ Status ReadingLog::offer(const LoggedReading &reading)
         return {};
     LogRecord record;
     record.no = m_recordNo;
-    record.time = m_clock.now();
+    record.moment = m_clock.now();
+    record.time = momentTimeOfDay(record.moment);
     record.value = reading.displayText;
     record.nval = double(reading.readingValue);
     record.coupling = reading.couplingText;

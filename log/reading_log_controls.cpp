@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/reading_log_controls.h"
 
 #include "display/key_filter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/recovery_file.h"
 
 #include "log/log_fields.h"
@@ -105,9 +106,12 @@ Status describe(const QString &path, EndedRun &run, bool &unsaved, bool &started
         return s;
     count.step();
     run.readings = count.integer(0);
+    const std::string fields = readableLogFields(db, "main");
+    if (fields.empty())
+        return db.lastError();
     for (const auto &[order, time] : {std::pair{"", &run.first}, std::pair{" DESC", &run.last}}) {
         Statement end;
-        const std::string sql = withLogFields("SELECT ", R"( FROM log ORDER BY "Not")") + order + " LIMIT 1";
+        const std::string sql = "SELECT " + fields + R"( FROM log ORDER BY "Not")" + order + " LIMIT 1";
         if (Status s = end.prepare(db, sql); !s.ok())
             return s;
         if (end.step())

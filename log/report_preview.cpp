@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/report_preview.h"
 
 #include "log/log_report.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/sqlite_db.h"
 
 #include <sqlite3.h>
@@ -212,6 +213,11 @@ void Statement::bind(int index, const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
     sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void Statement::bindNull(int index)
+{
+    sqlite3_bind_null(m_stmt, index);
 }
 
 void Statement::bindUtf8(int index, std::string_view value)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -118,6 +119,7 @@ public:
     void bind(int index, std::int64_t value);
     void bind(int index, double value);
     void bind(int index, const QString &value);
+    void bindNull(int index);
     // Text that is UTF-8 already, bound without a round trip through QString.
     void bindUtf8(int index, std::string_view value);
 

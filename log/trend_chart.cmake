@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The trend chart: its points, pages and navigation as plain C++, and the Qt Charts widget on top.
 add_library(kx52b_chart_paging STATIC
   ${CMAKE_CURRENT_LIST_DIR}/chart_points.cpp

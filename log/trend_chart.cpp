@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/trend_chart.h"
 
 #include "display/readout_name.h"

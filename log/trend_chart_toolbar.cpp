@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/trend_chart_toolbar.h"
 
 #include "display/key_filter.h"

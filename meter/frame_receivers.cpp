@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "meter/frame_receivers.h"
 
 #include "meter/frame_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four-digit meter's segment frame decoded; its layout is in meter/segment_frame.h.
 #include "meter/segment_frame.h"
 #include "meter/update_sequence.h"

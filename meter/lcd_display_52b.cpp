@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The carriage-return line: line feed, nine data bytes, carriage return; only each byte's low digit
 // counts. Positions of LastFrame:
 //   1 "A" (line feed)  2 range digit  3 to 6 display digits  7 function digit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five-digit meter's line: nine data bytes, carriage return, line feed; only each byte's low
 // digit counts. Positions of LastFrame:
 //   1 to 5 display digits (1 = "A": overload; 4 = "B": all five digits "0")

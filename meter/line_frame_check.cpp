@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a carriage-return line may be: eleven bytes with the line feed 0x0A and nine data bytes 0x30
 // to 0x3F. The receivers keep only the low digit of each byte, so 0xF9 would read as "9" and 0x3A
 // pass for the line feed.

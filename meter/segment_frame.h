@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The four-digit meter's segment frame: 14 bytes at 2400 baud, each byte's high nibble its position

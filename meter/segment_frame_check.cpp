@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a segment frame may show: every digit one the meter draws or blank, no blank digit between
 // two shown ones, at most one decimal point, one unit and one prefix, and no prefix to percent.
 #include "meter/frame_checks.h"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks an installation of kx52b under PREFIX. Standard input lists the files it installed, one
 # path a line relative to PREFIX: they must be exactly those of installed-files.txt. The desktop
 # files must validate and start a program and show an icon that are there, the icons must be
-# well-formed SVG, and the man pages must format without a warning.
+# well-formed SVG, the AppStream metadata must validate and launch a desktop file that is there, and
+# the man pages must format without a warning.
 set -euo pipefail
 prefix=${1:?usage: check-files.sh PREFIX < installed-paths}
 here=$(dirname "$0")
@@ -21,6 +23,13 @@ for desktop in "$prefix"/share/applications/kx52b-*.desktop; do
 done
 
 xmllint --noout "$prefix"/share/icons/hicolor/scalable/apps/kx52b-*.svg || fail "an icon is not well-formed SVG"
+
+for metainfo in "$prefix"/share/metainfo/*.metainfo.xml; do
+    # Offline: the screenshots' address is where the project publishes them, not this machine.
+    report=$(appstreamcli validate --no-net --pedantic --no-color "$metainfo" 2>&1) || fail "$metainfo: $report"
+    launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
+    [ -f "$prefix/share/applications/$launched" ] || fail "$metainfo launches $launched, which is not installed"
+done
 
 for page in "$prefix"/share/man/man1/kx52b*.1.gz; do
     warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cmake --install` of the build in BUILD_DIR into a scratch prefix puts exactly the files of
 # installed-files.txt there (no tests, benchmarks or helpers), and they pass check-files.sh.
 set -euo pipefail

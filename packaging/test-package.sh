@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian package that `make package` built in BUILD_DIR on this machine with apt-get,
 # checks what it put where and what it depends on, starts the installed programs, and removes it
 # again. Needs root or sudo. A kx52b package installed before is the user's: it is left alone and
@@ -15,6 +16,10 @@ if dpkg-query -W -f='${Status}' kx52b 2>/dev/null | grep -q "install ok installe
     echo "test-package: SKIPPED: a kx52b package is installed on this machine already"
     exit 0
 fi
+
+# Debian's own checks of a package: no error and no warning (lintian says that running as root is
+# not recommended; that is no finding of the package's).
+lintian --fail-on error,warning "$deb" || fail "lintian finds errors or warnings in $deb"
 
 # Linked libraries come from dpkg-shlibdeps; what is loaded at run time is named by hand.
 depends=$(dpkg-deb -f "$deb" Depends)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages the project builds, tests and runs with. Safe to run again.
 set -euo pipefail
 packages=(
@@ -11,6 +12,7 @@ packages=(
   dbus-daemon at-spi2-core python3-pyatspi
   dpkg-dev file desktop-file-utils libxml2-utils man-db tshark
   mosquitto mosquitto-clients openssl
+  python3-pandas sigrok-cli lintian appstream
 )
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of the trend chart as it grows: adding a reading, and redrawing a page or a whole chart of
 // a million points into a picture, as the "Save" command and a repaint do.
 #include "log/chart_decimation.h"

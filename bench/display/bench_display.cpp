@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of one decoded reading on the screen: the LCD shown for a model whose digits changed, and the
 // gauge's needle moved; each alone and with the repaint the event loop then runs (offscreen).
 #include "display/analog_gauge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the log grid `DBGrid1`: what one new record costs per turn of the event loop (the
 // record appended, then the turn in which the grid follows it and repaints), with the grid shown
 // offscreen, at 0, 1 and 10 million records; beside it the same turn without a grid, which is the
@@ -20,7 +21,8 @@ using namespace kx::log;
 LogRecord benchRecord(std::int64_t i)
 {
     return {std::int32_t(i + 1), QTime(12, 0, int(i % 60)), QString::number(i % 40000), double(i % 40000),
-            QStringLiteral("DC"), QStringLiteral("mV"), QStringLiteral("AUTO")};
+            QStringLiteral("DC"), QStringLiteral("mV"), QStringLiteral("AUTO"),
+            QStringLiteral("2026-12-12T12:00:%1.250+01:00").arg(int(i % 60), 2, 10, QLatin1Char('0'))};
 }
 
 // One log that grows from one size to the next, so the ten million records are written once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU cost of reading the USB cable: a reader waiting on a silent adapter, and one reading a
 // 2400-baud meter through the adapter; the same with the event loop held for a second (as a long
 // export holds it), counting the reports lost; and how many reports a second the hand-over passes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU cost of an open port: idle, and with frames arriving at 19200 bit/s. Each run lets the event
 // loop poll for a few seconds and reports the user-interface thread's CPU time as a share of the
 // wall time.

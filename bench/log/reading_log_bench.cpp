@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the reading log: appending at growing log sizes (table and grid), memory with ten
 // million pending records in the recovery file, what a commit costs per reading by batch size,
-// restoring a million readings at start-up, export and table save of a million, opening a million
+// restoring a million readings at start-up, export (text and CSV) and table save of a million, opening a million
 // and showing the grid, and reading and showing the report preview of ten thousand.
 #include "log/log_files.h"
 #include "log/log_grid.h"
@@ -27,7 +28,7 @@ using namespace kx::log;
 
 class BenchClock : public Clock {
 public:
-    QTime now() const override { return QTime(12, 0, 0); }
+    QString now() const override { return QStringLiteral("2026-12-12T12:00:00.000+01:00"); }
 };
 
 class SilentBoxes : public MessageBoxes {
@@ -57,7 +58,8 @@ QTemporaryDir &scratch()
 LogRecord benchRecord(std::int64_t i)
 {
     return {std::int32_t(i + 1), QTime(12, 0, int(i % 60)), QString::number(i % 40000), double(i % 40000),
-            QStringLiteral("DC"), QStringLiteral("mV"), QStringLiteral("AUTO")};
+            QStringLiteral("DC"), QStringLiteral("mV"), QStringLiteral("AUTO"),
+            QStringLiteral("2026-12-12T12:00:%1.250+01:00").arg(int(i % 60), 2, 10, QLatin1Char('0'))};
 }
 
 double recoveryMegabytes()
@@ -197,6 +199,14 @@ void BM_ExportText(benchmark::State &state)
         benchmark::DoNotOptimize(saveLogAsText(table, scratch().filePath(QStringLiteral("million.txt"))));
 }
 BENCHMARK(BM_ExportText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ExportCsv(benchmark::State &state)
+{
+    LogTable &table = millionLog();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveLogAsText(table, scratch().filePath(QStringLiteral("million.csv"))));
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveTable(benchmark::State &state)
 {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames per second through receiver, decoder and reading update sequence for each frame family of
 // the build, and heap allocations per frame once running (counted by the replaced operator new).
 #include "meter/headless_window.h"

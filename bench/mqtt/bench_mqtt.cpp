@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five-digit decoder publishing to a local mosquitto: readings a second published and
 // acknowledged, the decoder's CPU with a meter streaming at its line rate, and what a ten-minute
 // broker outage leaves: the decoder's memory and the queue on the disk. The outage's ten minutes of

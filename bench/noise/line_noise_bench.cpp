@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Line noise against the data path: a long stream of a meter's frames with 1 % of its bytes
 // corrupted (half of those with one bit flipped, half replaced by any byte) goes byte by byte
 // through the build's receiver and decoder, as the window hands them over. Every reading that

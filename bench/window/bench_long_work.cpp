@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long work in the five-digit window while a meter streams: opening, exporting and saving a log of
 // ten million records, and making the report preview of ten thousand. For each, the longest time
 // the event loop did not run (how late a 5 ms timer came at the worst; the same for the meter alone

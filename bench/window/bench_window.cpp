@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the main window as the user runs it (on the X11 platform under Xvfb for the table of
 // figures, as a desktop draws it):
 //   - start: from entering main() to the window shown;
@@ -207,8 +208,14 @@ double readingCost(kx::app::TFCOMM &window, const std::vector<std::string> &fram
 
 void fill(kx::app::TFCOMM &window, int records)
 {
-    kx::log::LogRecord record{1, QTime(12, 0, 0), QStringLiteral("1.234"), 1234, QStringLiteral("DC"),
-                              QStringLiteral("V"), QStringLiteral("AUTO")};
+    kx::log::LogRecord record{1,
+                              QTime(12, 0, 0),
+                              QStringLiteral("1.234"),
+                              1234,
+                              QStringLiteral("DC"),
+                              QStringLiteral("V"),
+                              QStringLiteral("AUTO"),
+                              QStringLiteral("2026-12-12T12:00:00.250+01:00")};
     for (int i = 0; i < records; ++i) {
         record.no = i;
         window.T38BDB().append(record);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/window/meter_streams.h"
 
 #include "app/main_window.h"

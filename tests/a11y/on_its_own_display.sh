@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command under an X server and a session bus of its own. Other test runs on the machine
 # may hold X servers too, also unseen ones in other folders whose sockets share the abstract
 # namespace: the display is picked at random among those nobody listens on, and picked again if

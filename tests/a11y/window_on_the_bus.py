@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program driven the way a screen reader or a UI automation tool drives it: through the
 # accessibility bus (AT-SPI) only, with a keyboard for the keys. It runs under its own X server and
 # session bus (on_its_own_display.sh); a simulated meter streams through a pseudo-terminal that

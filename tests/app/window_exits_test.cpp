@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way out of the window asks before unsaved readings are lost, and none ends the run while
 // long work holds the log.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window reading a meter on a pseudo-terminal mapped to COM1, as a user connects it.
 
 #include "build_frames.h"

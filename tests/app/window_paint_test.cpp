@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window paints for a frame: only the parts the frame changed, only where they changed,
 // never what lies behind them, and nothing at all once frames stop.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window drawn into an image shows the last frame on its LCD, gauge and bar, however the frames
 // before it were drawn.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window reading the meter simulator on COM1, as a user tries the program without a meter.
 
 #include "link/serial_port_driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as the user first sees it, in the build being tested, and its start without a log.
 
 #include "display/analog_gauge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window reading the meter through the USB cable: the adapter in memory, the real controller,
 // reader thread and report handlers.
 

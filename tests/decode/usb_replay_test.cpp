@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless decoders replaying the USB cable's reports with --usb: from text and from usbmon
 // captures as tcpdump (pcap) and Wireshark (pcapng) write them, checked against the same meter
 // bytes read as serial bytes, and against what Wireshark's tshark reads in the captures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Adapter reports written as text, one a line in hex, as the decoders' --usb reads them.
 #include "tools/decode/usb_report_lines.h"
 

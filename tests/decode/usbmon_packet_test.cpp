@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The usbmon header as the capture replay reads it: which packets are a device's input reports.
 #include "tests/decode/usbmon_captures.h"
 #include "tools/decode/usbmon_packet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gauge's scale as a picture: drawn at the screen's pixel ratio, and shown again rather than
 // drawn again when a meter switches back to a scale it showed a moment ago.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/lcd_readout.h"
 
 #include "lcd_test_models.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bar shows each position as the style draws a progress bar there.
 
 #include "display/reading_bar.h"

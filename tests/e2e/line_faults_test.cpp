@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults on the serial line as a user meets them: junk between good frames, the meter unplugged
 // while connected, and a meter that sends only frames that fail, for an hour.
 

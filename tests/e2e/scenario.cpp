@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/scenario.h"
 
 #include "tests/meter/meter_rig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each program as a user runs it: a meter streams a scenario through every function and range of
 // its family, over the serial line from the simulator and through the USB cable, with limits set
 // and every frame logged. What the window shows is held to the build's headless decoder frame by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The USB adapter pulled out while the window reads the meter through it, and plugged back.
 
 #include "log/log_table.h"

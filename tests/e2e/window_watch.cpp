@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/e2e/window_watch.h"
 
 #include "display/analog_gauge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list and the devices' identity on the test platform.
 #include "tests/hid/hid_rig.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Report descriptors of common devices, and the hidraw backend on a machine without HID devices.
 #include "link/hid_report_descriptor.h"
 #include "link/hid_udev_platform.h"

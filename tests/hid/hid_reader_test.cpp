@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader thread on the test platform's socket channels: hand-over, stop and unplug.
 #include "link/hid_read_thread.h"
 #include "tests/hid/hid_rig.h"

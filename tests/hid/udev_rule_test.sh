@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The USB cable's udev rule, parsed the way udev reads a rules file: every line a comma-separated
 # list of KEY[{attribute}]<operator>"value" items. It must match the adapter's hidraw node by its USB
 # product string, hand the node to the user at the seat, and never open it to everyone.

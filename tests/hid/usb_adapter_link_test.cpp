@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's USB adapter link with real widgets, offscreen, on the test platform's devices and
 // the five-digit build's headless data path.
 #include "link/hid_read_thread.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The adapter's reports through the gathering and the build's decoders, on a headless data path.
 #include "meter/usb_report_handlers.h"
 #include "tests/meter/meter_rig.h"

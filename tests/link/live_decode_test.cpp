@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator on a pty, a headless decoder reading it with --port: what the decoder prints must be
 // the frames the simulator logged as sent, in order, read as the meter shows them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log_fakes.h"
 
 #include "log/log_files.h"
@@ -102,8 +103,8 @@ struct FileFaultsTest : LogFixture {
 TEST_F(FileFaultsTest, FailedSaveSaysWhyAndLeavesTheTarget)
 {
     const QString full = path("full"), nearlyFull = path("nearly-full"), readOnly = path("read-only"), shared = path("shared");
-    SmallFileSystem small(full, "size=256k");
-    SmallFileSystem nearly(nearlyFull, "size=256k");
+    SmallFileSystem small(full, "size=384k");
+    SmallFileSystem nearly(nearlyFull, "size=384k");
     for (const QString &d : {readOnly, shared})
         ASSERT_TRUE(QDir().mkpath(d));
     const struct {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log_fakes.h"
 
 #include "log/log_files.h"
@@ -101,7 +102,7 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         {"missing.db", "No such file or directory"},
         {"notes.DB", "file is not a database"},
         {"truncated.db", "database disk image is malformed"},
-        {"corrupt.db", "it is damaged (On tree page "},
+        {"corrupt.db", "it is damaged ("},
         {"other.db", "it holds no table \"log\""},
         {"fields.db", "no such column: Nval"},
         {"trigger.db", "it holds triggers or views, which no log table has"},

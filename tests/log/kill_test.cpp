@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading log killed with SIGKILL at random moments: while logging under load, in the middle of
 // a save and in the middle of an export.
 #include "log_fakes.h"

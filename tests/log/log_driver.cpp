@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx52b-log-driver: the reading log on an event loop, as the program runs it, for tests that kill it.
 //
 //   log RUN MARKS      takes up an ended run, then logs readings "RUN.SEQ" five to the millisecond

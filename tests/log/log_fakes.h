@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "log/log_prompts.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -31,8 +33,10 @@ namespace kx::log::testing {
 
 class FakeClock : public Clock {
 public:
-    QTime now() const override { return time; }
+    QString now() const override { return date + u'T' + time.toString(u"HH:mm:ss.zzz") + offset; }
     QTime time{13, 5, 9};
+    QString date = QStringLiteral("2026-12-12");
+    QString offset = QStringLiteral("+01:00");
 };
 
 class FakeBoxes : public MessageBoxes {
@@ -142,6 +146,22 @@ inline void makeSavedLog(const QString &path, int records)
     ASSERT_TRUE(s.ok()) << s.error.toStdString();
 }
 
+// A program run to its end: its exit status (-1 when it crashed or did not end within a minute),
+// standard output and standard error.
+struct ProgramRun {
+    int status = -1;
+    QByteArray out, err;
+};
+inline ProgramRun runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess run;
+    run.start(program, arguments);
+    const bool ended = run.waitForFinished(60000);
+    EXPECT_TRUE(ended) << program.toStdString();
+    return {ended && run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1, run.readAllStandardOutput(),
+            run.readAllStandardError()};
+}
+
 inline QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -151,8 +171,14 @@ inline QByteArray fileBytes(const QString &path)
 inline LogRecord record(std::int32_t no, const char *value, const char *coupling = "DC", const char *unit = "V",
                         const char *mode = "AUTO")
 {
-    return {no, QTime(9, 30, no % 60), QString::fromLatin1(value), double(no), QString::fromLatin1(coupling),
-            QString::fromLatin1(unit), QString::fromLatin1(mode)};
+    return {no,
+            QTime(9, 30, no % 60),
+            QString::fromLatin1(value),
+            double(no),
+            QString::fromLatin1(coupling),
+            QString::fromLatin1(unit),
+            QString::fromLatin1(mode),
+            QStringLiteral("2026-12-12T09:30:%1.250+01:00").arg(no % 60, 2, 10, QLatin1Char('0'))};
 }
 
 // Exports depend on the default locale; each test chooses one and puts the old one back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log_fakes.h"
 
 #include "log/log_grid.h"
@@ -36,7 +37,7 @@ struct LogGridTest : LogFixture {
 
 TEST_F(LogGridTest, ShowsTheSixColumns)
 {
-    const LogRecord r{7, QTime(8, 1, 2), "-12.34", -1234, "AC", "k*", "MANU"};
+    const LogRecord r{7, QTime(8, 1, 2), "-12.34", -1234, "AC", "k*", "MANU", "2026-12-12T08:01:02.003+01:00"};
     ASSERT_TRUE(table.append(r).ok());
     settle();
     const struct {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log_fakes.h"
 
 #include "log/sqlite_db.h"
@@ -72,6 +73,32 @@ TEST_F(LogTableTest, SecondUserOfTheFileGetsTheEngineError)
     EXPECT_FALSE(second.isOpen());
     table.close();
     EXPECT_TRUE(second.open(path("Kx52bdb.db")).ok());
+}
+
+// Copies started in one directory each log into a start-up table of their own, made beside the
+// first; a table that cannot be opened for any other reason is said as ever.
+TEST_F(LogTableTest, EachCopyTakesAStartupTableOfItsOwn)
+{
+    const QString startup = path("Kx52bdb.db");
+    ASSERT_EQ(table.path(), startup);
+    LogTable second, third;
+    ASSERT_TRUE(second.openStartup(startup).ok());
+    ASSERT_TRUE(third.openStartup(startup).ok());
+    EXPECT_EQ(second.path(), path("Kx52bdb-2.db"));
+    EXPECT_EQ(third.path(), path("Kx52bdb-3.db"));
+    ASSERT_TRUE(second.append(record(1, "1.000")).ok());
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_EQ(third.count(), 0);
+    // The second's table is free again: the next copy takes it.
+    second.close();
+    LogTable fourth;
+    ASSERT_TRUE(fourth.openStartup(startup).ok());
+    EXPECT_EQ(fourth.path(), path("Kx52bdb-2.db"));
+
+    execOn(path("damaged.db"), "CREATE TABLE readings (x)");
+    const Status s = LogTable().openStartup(path("damaged.db"));
+    EXPECT_EQ(s.error, "Cannot open " + path("damaged.db") + ": it holds no table \"log\"");
+    EXPECT_FALSE(QFileInfo::exists(path("damaged-2.db")));
 }
 
 TEST_F(LogTableTest, TableSaveRoundTripsByteForByte)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving, exporting, opening and reporting as long work on a worker thread: what is saved is the log
 // as it stood when the save began, readings logged meanwhile stay unsaved or go on into an opened
 // file, Cancel leaves the target as it was, and what would change the log waits for the work.

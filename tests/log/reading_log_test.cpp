@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log_fakes.h"
 
 namespace kx::log::testing {
@@ -146,8 +147,8 @@ TEST_F(ReadingLogTest, ClosedLogLogsNothing)
 TEST_F(ReadingLogTest, CountAndNumbersFollowTheLogThatIsOpen)
 {
     ASSERT_TRUE(LogTable().openStartup(path("saved.db")).ok());
-    execOn(path("saved.db"), R"(INSERT INTO log VALUES (7, '10:00:00', '1', 1, 'DC', 'V', '', 1),
-        (8, '10:00:01', '2', 2, 'DC', 'V', '', 2), (9, '10:00:02', '3', 3, 'DC', 'V', '', 3))");
+    execOn(path("saved.db"), R"(INSERT INTO log VALUES (7, '10:00:00', '1', 1, 'DC', 'V', '', NULL, 1),
+        (8, '10:00:01', '2', 2, 'DC', 'V', '', NULL, 2), (9, '10:00:02', '3', 3, 'DC', 'V', '', NULL, 3))");
     log.setRepeatFilter(false);
     log.setMaxRecords(5);
     const auto offer = [&](int n) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "log_fakes.h"
 
 #include "log/log_files.h"
@@ -101,6 +102,37 @@ TEST_F(RecoveryTest, RestoredRunGoesOnAsIfItHadNotEnded)
     EXPECT_EQ(numbers(table), (std::vector<std::int32_t>{1, 2, 3, 4}));
     table.close();
     EXPECT_TRUE(recoveryFiles().isEmpty());
+}
+
+// A run of a version that kept no moments restores: its readings come back with the moment
+// unknown, and those logged after them carry theirs.
+TEST_F(RecoveryTest, RunFromBeforeMomentsRestores)
+{
+    crashedRun(2);
+    const QString file = RecoveryFile::directory() + u'/' + recoveryFiles().value(0);
+    execOn(file, R"(ALTER TABLE log DROP COLUMN "logged_at")");
+    LogTable restored;
+    ReadingLog log(restored, clock, boxes);
+    boxes.choices = {"Restore"};
+    ASSERT_TRUE(openLogAtStartup(restored, log, dialogs, boxes).ok());
+    ASSERT_TRUE(log.offer({"2.5", "DC", "V", "AUTO", 1}).ok());
+    QStringList moments;
+    ASSERT_TRUE(restored.forEach([&](const LogRecord &r) { moments << r.moment; }).ok());
+    EXPECT_EQ(moments, (QStringList{QString(), QString(), "2026-12-12T13:05:09.000+01:00"}));
+}
+
+// The readings of a crashed run whose table another copy now holds come back on this copy's own
+// table, never in the other's log.
+TEST_F(RecoveryTest, RunOnATableAnotherCopyHoldsComesBackOnThisCopysTable)
+{
+    crashedRun(2);
+    LogTable other;
+    ASSERT_TRUE(other.openStartup().ok());
+    boxes.choices = {"Restore"};
+    ASSERT_TRUE(startUp().ok());
+    EXPECT_EQ(QFileInfo(table.path()).fileName(), "Kx52bdb-2.db");
+    EXPECT_EQ(numbers(table), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(other.count(), 0);
 }
 
 TEST_F(RecoveryTest, OnlyAnUnexpectedEndLeavesAFileToOffer)

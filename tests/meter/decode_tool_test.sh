@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The headless decoders from outside: recorded bytes in, JSON lines out; bad arguments and
 # unreadable input give one line on standard error and a non-zero exit.
 set -uo pipefail

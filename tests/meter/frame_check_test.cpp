@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames that keep their family's shape but that no meter can send: each is refused with its reason
 // and changes nothing else, on the serial line and through the USB adapter; the frames a meter does
 // send pass the checks.

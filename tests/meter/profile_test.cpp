@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "meter/profile.h"
 #include "meter/range.h"
 #include "meter/reading_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every reading a decoder hands the log fits the longest texts a log file may hold: a log saved by
 // either program must open again. Each frame family is run through its receiver over every value of
 // the nibbles that choose sign, point, unit, coupling and range mode, for the profiles that change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The publisher's thread against a real broker, in this process (so the thread sanitizer sees
 // both sides): what the reader queues meanwhile goes out whole and in order, also when the broker
 // comes only later, and the queue keeps nothing the broker has. The subscriber's session stays

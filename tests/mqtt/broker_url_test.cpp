@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Broker URLs as users write them, and the ones refused with a reason (a password above all).
 
 #include "tools/mqtt/broker_url.h"

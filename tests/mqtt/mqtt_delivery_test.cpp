@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless decoder publishing to Debian's mosquitto on the loopback address: a live stream
 // arrives whole and in order, through a broker restart and a killed decoder, and a full queue
 // gives up its oldest readings and says so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless decoder and a broker that checks who it is: TLS with certificates made here, a
 // password from a file; a refused password or certificate ends the start in one line.
 

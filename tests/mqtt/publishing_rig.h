@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the tests of a publishing decoder share: a broker with a subscriber, decoder runs with their

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The queue on the disk: numbers go on across runs, a full queue drops its oldest, the broker's
 // acknowledgement removes, and a second decoder of the same port and prefix is kept out.
 
 #include "tools/mqtt/reading_queue.h"
-#include "tools/mqtt/reading_time.h"
+#include "log/moment_text.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,7 +114,7 @@ TEST(ReadingTime, LocalTimeWithMillisecondsAndOffset)
     for (const auto &c : cases) {
         setenv("TZ", c.zone, 1);
         tzset();
-        EXPECT_EQ(kx::mqtt::readingTime(when), c.text) << c.zone;
+        EXPECT_EQ(kx::log::momentText(when), c.text) << c.zone;
     }
     if (saved)
         setenv("TZ", before.c_str(), 1);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The decoders' service template: systemd's own check finds nothing to say, its hardening keeps the
 # exposure systemd rates under 2.0 (of 10), and the command line it runs parses in the decoder.
 set -euo pipefail

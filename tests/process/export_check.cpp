@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "process_rig.h"
 
 #include "log/log_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window killed with SIGKILL in the middle of a save and of an export: the target is
 // the old file or the whole new one, never a part, and the next save clears away what the cut one
 // left beside it.

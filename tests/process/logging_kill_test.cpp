@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window killed with SIGKILL at random moments while it logs a meter streaming as
 // fast as its line allows, and started again each time on the readings left behind: a kill loses
 // at most the last second, and nothing is doubled or changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "process_rig.h"
 
 #include <QJsonDocument>
@@ -106,15 +107,15 @@ QStringList ProcessTest::recoveryFiles() const
     return QDir(path(QStringLiteral("state/kx52b"))).entryList(QDir::Files);
 }
 
-void ProcessTest::startSimulator(const Build &build)
+void ProcessTest::startSimulator(const Build &build, const QString &log)
 {
-    m_simulator = std::make_unique<test::Simulator>(
+    const auto &simulator = m_simulators.emplace_back(std::make_unique<test::Simulator>(
         QStringLiteral(KX52B_SIM),
         QStringList{QStringLiteral("--family"), QString::fromLatin1(build.family), QStringLiteral("--baud"),
                     QStringLiteral("19200"), QStringLiteral("--interval"), QStringLiteral("0")},
-        simulatorLog());
-    ASSERT_FALSE(m_simulator->port().isEmpty());
-    m_env.insert(QStringLiteral("KX52B_COM1"), m_simulator->port());
+        log.isEmpty() ? simulatorLog() : log));
+    ASSERT_FALSE(simulator->port().isEmpty());
+    m_env.insert(QStringLiteral("KX52B_COM1"), simulator->port());
 }
 
 std::unique_ptr<WindowRun> ProcessTest::window(const Build &build, const QString &outputStem) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "tests/log/log_fakes.h"
@@ -124,8 +125,9 @@ protected:
     QStringList recoveryFiles() const;
     QString simulatorLog() const { return path(QStringLiteral("sim.log")); }
 
-    // The meter of `build` streaming as fast as a 19200-baud line carries its frames.
-    void startSimulator(const Build &build);
+    // The meter of `build` streaming as fast as a 19200-baud line carries its frames, logging what
+    // it sends to `log` (none: simulatorLog()); the windows made from now on read it on COM1.
+    void startSimulator(const Build &build, const QString &log = {});
     std::unique_ptr<WindowRun> window(const Build &build, const QString &outputStem) const;
     // Runs the window under test to its end; false when it did not end normally with status 0.
     bool runToEnd(const Build &build, const QStringList &args, const QString &outputStem, int milliseconds = 60000) const;
@@ -135,7 +137,7 @@ protected:
 private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
-    std::unique_ptr<test::Simulator> m_simulator;
+    std::vector<std::unique_ptr<test::Simulator>> m_simulators;
 };
 
 } // namespace kx::process::testing

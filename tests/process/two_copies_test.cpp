@@ -1,51 +1,50 @@
-// Two copies of the program in one working directory: the second is told the log table is in use,
-// reads nothing of the meter, and leaves the first's table and readings alone.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two meters on one bench: two copies of the program in one working directory log at once, each
+// the meter on its own port into a log table of its own, and each saves what it logged, nothing of
+// the other's.
 #include "process_rig.h"
 
 #include <QRegularExpression>
 
 namespace kx::process::testing {
+
 namespace {
 
 using TwoCopies = ProcessTest;
 
-TEST_F(TwoCopies, TheSecondIsToldTheTableIsInUseAndHarmsNothing)
+TEST_F(TwoCopies, EachLogsItsOwnMeterIntoItsOwnTable)
 {
-    startSimulator(kBuild4k);
-    const std::unique_ptr<WindowRun> first = window(kBuild4k, QStringLiteral("first"));
-    first->start({QStringLiteral("log")});
-    ASSERT_TRUE(first->waitFor([](const Reports &r) { return r.records.size() >= 100; }, 60000))
-        << first->errors().toStdString();
-    const QString table = work(log::LogTable::startupPath);
-    const QByteArray tableBefore = fileBytes(table);
-    // The first's recovery file, without the write-ahead log that comes and goes with its commits.
-    const auto recovery = [this] { return recoveryFiles().filter(QRegularExpression(QStringLiteral("\\.db$"))); };
-    const QStringList recoveryBefore = recovery();
-    ASSERT_EQ(recoveryBefore.size(), 1) << recoveryBefore.join(u' ').toStdString();
-
-    // The second ends through its own "Exit" a second after it pressed "COM Connect".
-    const std::unique_ptr<WindowRun> second = window(kBuild4k, QStringLiteral("second"));
-    second->start({QStringLiteral("log"), QStringLiteral("1000")});
-    EXPECT_EQ(second->finish(60000), 1) << "an error box is shown";
-    const std::int64_t secondEnded = nowNs();
-    const std::string told = second->errors().toStdString();
-    EXPECT_NE(told.find("error: "), std::string::npos) << told;
-    EXPECT_NE(told.find("database is locked"), std::string::npos) << told;
-    EXPECT_EQ(told.find("question: "), std::string::npos) << "the first's readings are no ended run: " << told;
-    const Reports secondReports = second->reports();
-    EXPECT_EQ(secondReports.connected, std::optional(false)) << "the meter's port is the first's";
-    EXPECT_TRUE(secondReports.records.empty());
-
-    EXPECT_EQ(fileBytes(table), tableBefore);
-    EXPECT_EQ(recovery(), recoveryBefore);
-    EXPECT_TRUE(first->waitFor([&](const Reports &r) { return r.records.back().at > secondEnded; }, 10000))
-        << "the first logs on";
-    const std::int64_t killedAt = first->kill();
-    ASSERT_GT(killedAt, 0) << first->errors().toStdString();
-    ASSERT_TRUE(runToEnd(kBuild4k, {QStringLiteral("export"), work(QStringLiteral("all.txt"))}, QStringLiteral("export")));
-    const ExportFigures figures = checkExport({{first->reports().records, killedAt}},
-                                              fileBytes(work(QStringLiteral("all.txt"))), readSimulatorLog(simulatorLog()));
-    EXPECT_EQ(figures.runsWithRecordsKept, 1);
+    // Two kinds of meter, so that a reading of the one in the other's log could not pass unseen.
+    const Build *builds[] = {&kBuild4k, &kBuild40k};
+    std::vector<std::unique_ptr<WindowRun>> copies;
+    for (int i = 0; i < 2; ++i) {
+        startSimulator(*builds[i], path(QStringLiteral("sim%1.log").arg(i)));
+        copies.push_back(window(*builds[i], QStringLiteral("copy%1").arg(i)));
+        // The first saves once the second has logged for a while: both log at once till then.
+        copies.back()->start({QStringLiteral("bench"), QString::number(i == 0 ? 12000 : 6000),
+                              work(QStringLiteral("copy%1.txt").arg(i))});
+        ASSERT_TRUE(copies.back()->waitFor([](const Reports &r) { return r.records.size() >= 100; }, 60000))
+            << copies.back()->errors().toStdString();
+    }
+    const auto running = [this] { return recoveryFiles().filter(QRegularExpression(QStringLiteral("\\.db$"))); };
+    EXPECT_EQ(running().size(), 2) << "each copy keeps its readings in a recovery file of its own";
+    for (int i = 0; i < 2; ++i) {
+        const int status = copies[i]->finish(60000);
+        const std::string told = copies[i]->errors().toStdString();
+        EXPECT_EQ(status, 0) << i << ": " << told;
+        EXPECT_EQ(told.find("error: "), std::string::npos) << i << ": " << told;
+        const Reports reports = copies[i]->reports();
+        EXPECT_EQ(reports.connected, std::optional(true)) << i;
+        ASSERT_GT(reports.savingAt, 0) << i;
+        const ExportFigures figures =
+            checkExport({{reports.records, reports.savingAt}}, fileBytes(work(QStringLiteral("copy%1.txt").arg(i))),
+                        readSimulatorLog(path(QStringLiteral("sim%1.log").arg(i))));
+        EXPECT_GE(figures.records, 100) << i;
+    }
+    // The first took the start-up table, the second the next one beside it; both ended normally.
+    EXPECT_TRUE(QFileInfo::exists(work(log::LogTable::startupPath)));
+    EXPECT_TRUE(QFileInfo::exists(work(log::LogTable::copyTablePath(log::LogTable::startupPath, 2))));
+    EXPECT_TRUE(running().isEmpty()) << running().join(u' ').toStdString();
 }
 
 } // namespace

@@ -1,9 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx52b-window-under-test-<build>: the program's main window as the program runs it, on the
 // offscreen platform, driven through its own controls, for the tests that kill it.
 //
 //   log [MS]            answers "Restore" at start, chooses the "limitless" log, presses
 //                       "COM Connect" and logs what the meter on COM1 sends; with MS, ends through
 //                       "Exit" after MS milliseconds, else runs until killed
+//   bench MS PATH       as "log", then after MS milliseconds saves the log through "saveas" to
+//                       PATH and ends through "Exit", as one of the copies sharing a bench
 //   export PATH         answers "Restore" at start, exports the log through "saveas" to PATH and
 //                       ends through "Exit"
 //   save SOURCE TARGET  opens the saved log SOURCE through "OpenDataFiles", saves it through
@@ -113,7 +116,7 @@ void save(app::TFCOMM &window)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: kx52b-window-under-test log [MS] | export PATH | save SOURCE TARGET\n");
+    std::fprintf(stderr, "usage: kx52b-window-under-test log [MS] | bench MS PATH | export PATH | save SOURCE TARGET\n");
     return 2;
 }
 
@@ -125,7 +128,7 @@ int main(int argc, char **argv)
     const QStringList args = application.arguments().mid(1);
     const QString mode = args.value(0);
     const bool valid = (mode == u"log" && args.size() <= 2) || (mode == u"export" && args.size() == 2)
-                       || (mode == u"save" && args.size() == 3);
+                       || ((mode == u"save" || mode == u"bench") && args.size() == 3);
     if (!valid)
         return usage();
 
@@ -148,6 +151,9 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, &window, [&] {
         if (mode == u"log") {
             logFromCom1(window, args.value(1).toInt());
+        } else if (mode == u"bench") {
+            logFromCom1(window, 0);
+            QTimer::singleShot(args[1].toInt(), &window, [&window] { save(window); });
         } else if (mode == u"export") {
             control<QToolButton>(window, "saveas").click();
             exitThroughMenu(window);

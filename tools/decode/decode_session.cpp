@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/decode/decode_session.h"
 
 #include "meter/integer_text.h"

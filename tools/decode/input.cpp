@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/decode/input.h"
 
 #include "tools/decode/hex_tokens.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/decode/json_line.h"
 
 #include "tools/common/tool_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/decode/line_output.h"
 
 #include "tools/mqtt/mqtt_output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx52b-40k-decode / kx52b-4k-decode: the build's data path on recorded meter bytes.
 #include "tools/decode/decode_session.h"
 #include "tools/decode/input.h"

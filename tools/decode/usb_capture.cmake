@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The usbmon capture reader in plain C++, without libpcap: packet headers to devices and reports,
 # and the choice of the device replayed. Included by the decoders and by the fuzz build.
 add_library(kx52b_usb_capture STATIC

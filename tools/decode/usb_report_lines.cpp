@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/decode/usb_report_lines.h"
 
 namespace kx::tools {

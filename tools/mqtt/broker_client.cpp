@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/mqtt/broker_client.h"
 
 #include <mosquitto.h>

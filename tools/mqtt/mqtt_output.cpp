@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/mqtt/mqtt_output.h"
 
 #include "tools/common/tool_text.h"
-#include "tools/mqtt/reading_time.h"
+#include "log/moment_text.h"
 
 #include <chrono>
 
@@ -14,7 +15,7 @@ MqttOutput::MqttOutput(ReadingQueue &queue, BrokerPublisher &publisher, BrokerPu
 
 void MqttOutput::line(std::string_view json, bool failed)
 {
-    const std::string time = readingTime(std::chrono::system_clock::now());
+    const std::string time = log::momentText(std::chrono::system_clock::now());
     Added added;
     if (failed) {
         ++failures_;
@@ -72,7 +73,7 @@ void MqttOutput::close()
         return;
     const std::string text = std::to_string(dropped_) + " readings were dropped while the queue was full";
     say_(text);
-    notice(readingTime(std::chrono::system_clock::now()), text);
+    notice(log::momentText(std::chrono::system_clock::now()), text);
 }
 
 } // namespace kx::mqtt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/mqtt/mqtt_publishing.h"
 
 #include "log/state_directory.h"

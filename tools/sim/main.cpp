@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kx52b-sim: plays a meter on a pseudo-terminal. The first line of standard output is the path of
 // the pty's slave side, the port the programs open; frames follow once a program has it open.
 
