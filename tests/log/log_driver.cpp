@@ -14,6 +14,7 @@
 #include "log/log_files.h"
 #include "log/log_startup.h"
 #include "log/log_table.h"
+#include "log/moment_text.h"
 #include "log/reading_log.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,10 @@ int saveRun(const QString &target, int records, const QString &marksPath)
     if (!openLogAtStartup(table, log, dialogs, boxes).ok())
         return 1;
     for (int no = 1; no <= records; ++no) {
-        if (!table.append({no, clock.now(), QString::number(no), double(no), QStringLiteral("DC"), QStringLiteral("V"), QStringLiteral("AUTO")}).ok())
+        const QString moment = clock.now();
+        if (!table.append({no, momentTimeOfDay(moment), QString::number(no), double(no), QStringLiteral("DC"),
+                           QStringLiteral("V"), QStringLiteral("AUTO"), moment})
+                 .ok())
             return 1;
     }
     // Committed first, so the marks span the save alone.

@@ -126,7 +126,7 @@ TEST_F(MomentTest, FieldHoldingNoMomentIsRefused)
         {"'2026-12-12T19:00:00+01:00'", R"(its field "logged_at" holds "2026-12-12T19:00:00+…", which is no moment)"},
         {"'2026-13-12T19:00:00.250+01:00'", R"(its field "logged_at" holds "2026-13-12T19:00:00.…", which is no moment)"},
         {"1765562400250", R"(its field "logged_at" holds "1765562400250", which is no moment)"},
-        {"x'00'", "its field \"logged_at\" holds \"\uFFFD\", which is no moment"},
+        {"x'00'", "its field \"logged_at\" holds \"\uFFFD\", with a control character no reading gives"},
     };
     int n = 0;
     for (const auto &c : cases) {

@@ -48,7 +48,7 @@ TEST(WidgetFileDialogs, NameWithoutExtensionTakesTheChosenKind)
         const char *saved;
     } cases[] = {
         {0, "run", "run.xls"}, {1, "run", "run.db"}, {2, "run", "run.txt"},
-        {3, "run", "run.xls"}, {1, "run.DB", "run.DB"},
+        {3, "run", "run.csv"}, {4, "run", "run.xls"}, {1, "run.DB", "run.DB"},
     };
     for (const auto &c : cases) {
         const std::optional<QString> chosen = typeIntoSaveDialog(c.filter, QString::fromLatin1(c.typed));
