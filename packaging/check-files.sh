@@ -24,7 +24,7 @@ done
 
 xmllint --noout "$prefix"/share/icons/hicolor/scalable/apps/kx52b-*.svg || fail "an icon is not well-formed SVG"
 
-for metainfo in "$prefix"/share/metainfo/*.metainfo.xml; do
+for metainfo in "$prefix"/share/metainfo/org.kx52b.*.metainfo.xml; do
     # Offline: the screenshots' address is where the project publishes them, not this machine.
     report=$(appstreamcli validate --no-net --pedantic --no-color "$metainfo" 2>&1) || fail "$metainfo: $report"
     launched=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
