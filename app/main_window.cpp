@@ -25,6 +25,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -50,8 +51,6 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     setCentralWidget(client);
     createComponents(client);
     createProfileFlagBoxes(client, m_meter.flags);
-    placeControls(client, m_layout);
-    setReadingOrder(client);
 
     m_COMM2 = new link::TSerialPortDriver(this);
     m_COMM2->setObjectName(QStringLiteral("COMM2"));
@@ -71,6 +70,10 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
 
     bindLog();
     bindUsbLink();
+    // Placed once every component has named its controls.
+    const QStringList unplaced = placeControls(client, m_layout);
+    Q_ASSERT_X(unplaced.isEmpty(), "TFCOMM", qPrintable("no control for the layout's " + unplaced.join(", ")));
+    setReadingOrder(client);
     buildMenu();
     connect(m_controls.BitBtn1, &QPushButton::clicked, this, &TFCOMM::BitBtn1Click);
     connect(m_controls.BtExit, &QPushButton::clicked, this, &TFCOMM::BtExit1Click);
@@ -125,6 +128,9 @@ void TFCOMM::createComponents(QWidget *client)
 
     m_T38BDB = new log::LogTable(this);
     m_DBGrid1 = new log::LogGrid(*m_T38BDB, m_layout.gridWidths, client);
+    // Said after the grid has drawn what it could, not from inside its reading.
+    connect(m_DBGrid1, &log::LogGrid::readFailed, this, [this](const QString &error) { m_messages->error(error); },
+            Qt::QueuedConnection);
 
     // The chart lies above "Read", "Clear" and "Info", which stay out of sight behind it.
     m_Chtshow = new log::TrendChart(client);

@@ -3,6 +3,7 @@
 #include "display/analog_gauge.h"
 #include "link/serial_port_driver.h"
 #include "log/trend_chart.h"
+#include "app/window_controls.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -86,6 +87,26 @@ TEST_F(WindowStartup, ControlsSitWhereTheResizeRulePutsThem)
     EXPECT_EQ(child("BTCon")->x(), exitLeft - 110);
     // Anchored by its middle, "COM Connect" ends up about 3 pixels from the top.
     EXPECT_NEAR(child("COMCon")->y(), 3, 1);
+}
+
+TEST_F(WindowStartup, EveryPlaceOfTheLayoutHasItsControl)
+{
+    open();
+    EXPECT_EQ(placeControls(window->centralWidget(), buildWindowLayout()), QStringList());
+}
+
+TEST(PlaceControls, SaysWhichNamesOfTheLayoutNoControlCarries)
+{
+    const ControlPlace places[] = {{"Setmax", {10, 20, 30, 40}}, {"USBCon", {50, 60, 70, 80}}, {"Memo1", {1, 2, 3, 4}}};
+    WindowLayout layout = buildWindowLayout();
+    layout.designClient = layout.visibleClient;
+    layout.places = places;
+    QWidget client;
+    auto *setmax = new QWidget(&client);
+    setmax->setObjectName(QStringLiteral("Setmax"));
+    (new QWidget(&client))->setObjectName(QStringLiteral("USBcon"));
+    EXPECT_EQ(placeControls(&client, layout), (QStringList{"USBCon", "Memo1"}));
+    EXPECT_EQ(setmax->geometry(), QRect(10, 20, 30, 40));
 }
 
 TEST_F(WindowStartup, MenuBarHoldsItsItemsInOrderEachOpenedWithAltAndALetter)

@@ -322,6 +322,44 @@ TEST_F(LongReportTest, CancelLeavesTheReportFileAsItWas)
     });
 }
 
+TEST_F(LongReportTest, AReportOfALogChangedUnderItIsSaidOnceAndNotMade)
+{
+    openLargeLog();
+    // Another program's file renamed over the open one: its records are not the log's.
+    makeSavedLog(path("other.db"), 7);
+    ASSERT_TRUE(QFile::remove(path("large.db")) && QFile::rename(path("other.db"), path("large.db")));
+    const QString changed = "the log file " + path("large.db") + " was changed by another program while it was open";
+    const struct {
+        const char *name;
+        const char *target;
+        std::function<void()> act;
+    } cases[] = {
+        {"report as PDF", "report.pdf",
+         [&] {
+             boxes.choices = {"Save as PDF"};
+             dialogs.answers = {path("report.pdf")};
+             printLog(table, boxes, dialogs, &watcher, nullptr);
+         }},
+        {"report printed to a file", "printed.pdf",
+         [&] {
+             boxes.choices = {"Print"};
+             dialogs.printTo = path("printed.pdf");
+             printLog(table, boxes, dialogs, &watcher, nullptr);
+         }},
+        // A preview that opened would wait for the user; the test would not end.
+        {"preview", "", [&] { previewLogReport(table, boxes, dialogs, &watcher, nullptr); }},
+    };
+    for (const auto &c : cases) {
+        boxes.errors.clear();
+        c.act();
+        ASSERT_EQ(boxes.errors.size(), 1) << c.name;
+        EXPECT_TRUE(boxes.errors[0].endsWith(changed)) << c.name << ": " << boxes.errors[0].toStdString();
+        if (*c.target) {
+            EXPECT_FALSE(QFileInfo::exists(path(c.target))) << c.name;
+        }
+    }
+}
+
 TEST_F(LongWorkTest, WhatWouldChangeTheLogWaitsForTheWork)
 {
     FakeClock clock;
