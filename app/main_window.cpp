@@ -37,7 +37,8 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     : QMainWindow(parent)
     , m_layout(buildWindowLayout())
     , m_services(std::move(services))
-    , m_meter(*this, meter::buildProfileFlags())
+    , m_meter(meter::buildProfileFlags())
+    , m_frameEnds([this](const meter::FrameResult &result) { applyFrame(result); })
 {
     setObjectName(QStringLiteral("FCOMM"));
     display::installButtonAccessibility();
@@ -114,7 +115,7 @@ void TFCOMM::createComponents(QWidget *client)
 
     m_Panel1 = new display::LcdPanel(display::thisLcdBuild(), client);
     m_Panel3 = new display::LimitPanel(
-        m_meter.state, [this] { KDsetup(1); }, [this](const QString &message) { m_messages->error(message); },
+        m_meter.state, [this] { m_KD->KDsetup(1); }, [this](const QString &message) { m_messages->error(message); },
         client);
     if (m_layout.pictureWidthLess) {
         auto *backdrop = new display::GaugeBackdrop(client);
@@ -122,7 +123,7 @@ void TFCOMM::createComponents(QWidget *client)
     }
     m_KD = new display::AnalogGauge(
         [this] {
-            return display::gaugeInputs(m_meter.state, m_rangeCode, SetMaxBChecked(), SetMinBChecked());
+            return display::gaugeInputs(m_meter.state, m_rangeCode, m_Panel3->SetMaxBChecked(), m_Panel3->SetMinBChecked());
         },
         client);
 
@@ -137,8 +138,6 @@ void TFCOMM::createComponents(QWidget *client)
     m_Chtshow->setMessages(m_messages);
     m_Chtshow->setWindowOuterSize(m_layout.outer);
     m_Chtshow->setChartLeftAxis(-m_layout.chartAxis, m_layout.chartAxis);
-    connect(m_Chtshow, &log::TrendChart::chartLiveChanged, this,
-            [this](bool live) { m_meter.state.ChartLive = live ? 1 : 0; });
 }
 
 void TFCOMM::bindLog()

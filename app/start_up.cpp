@@ -23,7 +23,6 @@ void TFCOMM::FormCreate()
         m_messages->error(s.error);
         return;
     }
-    m_meter.state.ChartLive = 1;
     m_meter.state.FrequencyMode = false;
 
     m_Chtshow->BtNewClick();
@@ -43,8 +42,8 @@ void TFCOMM::FormCreate()
         m_Panel3->setLimitTexts(started.limitTexts);
 
     m_Chtshow->setChartLeftAxis(-m_meter.state.FullScale, m_meter.state.FullScale);
-    KDsetup(1);
-    KDrun(m_meter.state.GaugeZero);
+    m_KD->KDsetup(1);
+    m_KD->KDrun(m_meter.state.GaugeZero);
 }
 
 } // namespace kx::app

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meter/frame_memo.h"
-#include "meter/meter_window.h"
+#include "meter/frame_result.h"
 
 #include <functional>
 #include <optional>
@@ -9,12 +9,13 @@
 
 namespace kx::meter {
 
-// The window controls of the data path without a screen: keeps what the window would show and
-// records what the current frame handed to gauge, bar, log and chart. The headless decoder, the
-// benchmarks and the tests run the data path through it.
-class HeadlessWindow final : public MeterWindow {
+// The window of the data path without a screen: gives the frames what the user set, applies what
+// each frame does, keeps what the window would show and records what the last decoded frame
+// handed to gauge, bar, log and chart. The headless decoder, the benchmarks and the tests run the
+// data path through it.
+class HeadlessWindow {
 public:
-    // What one decoder run handed out; cleared when the next run starts.
+    // What one decoded frame handed out; cleared as the next one is applied.
     struct FrameCalls {
         std::optional<std::int32_t> gauge;
         std::optional<std::int32_t> bar;
@@ -28,13 +29,17 @@ public:
 
     HeadlessWindow();
 
-    // Called as each decoder run starts, before its calls are recorded.
+    // Called as each decoded frame is applied, before it is recorded.
     std::function<void()> onFrameStart;
 
-    // The user's check boxes.
+    // The user's limits and check boxes.
+    float MaxLimit = 0;
+    float MinLimit = 0;
     bool SetMaxB = false;
     bool SetMinB = false;
     bool BtFill = false;
+    // Whether the chart, of one page without a screen, follows it.
+    bool chartLive = true;
     // A table error the log reports for every reading, when set.
     std::optional<std::string> logFailure;
 
@@ -50,28 +55,11 @@ public:
     std::int64_t decoderRuns = 0;
     FrameCalls frame;
 
-    void showCONok() override;
-    void Memo1Append(std::string_view line) override { Memo1.append(line); }
-    void setUSBtxt(std::string_view caption) override { USBtxt.assign(caption); }
-    bool SetMaxBChecked() const override { return SetMaxB; }
-    bool SetMinBChecked() const override { return SetMinB; }
-    bool BtFillChecked() const override { return BtFill; }
-    void MessageBeep() override { ++frame.beeps; }
-    void setOltextVisible(bool visible) override { oltextVisible = visible; }
-    void setMinMaxCaptions(std::string_view max, std::string_view min, std::string_view maxUnit,
-                           std::string_view minUnit) override;
-    void KDsetup(std::int32_t) override { ++frame.gaugeSetups; }
-    void KDrun(std::int32_t position) override { frame.gauge = position; }
-    void setPBar2Position(std::int32_t position) override { frame.bar = position; }
-    Failure INDataToTable(std::int32_t) override;
-    void ShowSeries(std::int32_t which) override { frame.showSeries = which; }
-    void BtNewClick() override { frame.reset = true; }
-    void setChartLeftAxis(double minimum, double maximum) override;
-    void Series1Add(double value) override { frame.chart = value; }
-    void Series2Add(double) override {}
-    std::int32_t chartPageCount() const override { return 1; }
-    void setChartPage(std::int32_t) override {}
-    void setBt10Caption(std::string_view caption) override { Bt10.assign(caption); }
+    FrameInputs inputs() const;
+    // Does what RESULT says as the window would; a log that fails ends the frame there, and its
+    // failure is the answer, else the frame's own.
+    Failure apply(const FrameResult &result);
+    void setChartLeftAxis(double minimum, double maximum);
 };
 
 } // namespace kx::meter

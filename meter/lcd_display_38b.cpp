@@ -50,7 +50,7 @@ void showAnnunciators(Meter &meter, const SegmentNibbles &bit)
 }
 
 // Celsius and hertz rewrite the texts the other signs gave; hertz switches the frequency mode.
-void showTemperatureAndFrequency(Meter &meter, const SegmentNibbles &bit)
+void showTemperatureAndFrequency(Meter &meter, const SegmentNibbles &bit, FrameResult &out)
 {
     ReadingState &s = meter.state;
     const bool hertz = bit[kSegHertz];
@@ -68,7 +68,7 @@ void showTemperatureAndFrequency(Meter &meter, const SegmentNibbles &bit)
         s.RangeModeText = "AUTO";
     }
     s.FrequencyMode = hertz;
-    applyFrequencyMode(meter, previousFrequencyMode);
+    applyFrequencyMode(meter, previousFrequencyMode, out);
 }
 
 void composeDisplayText(std::string &text, bool negative, const Digits &digits, const std::array<bool, 3> &points)
@@ -83,13 +83,11 @@ void composeDisplayText(std::string &text, bool negative, const Digits &digits, 
     }
 }
 
-} // namespace
-
-Failure LcdDisplay38B(Meter &meter)
+// One frame decoded into OUT.
+Failure decode(Meter &meter, const FrameInputs &inputs, FrameResult &out)
 {
     ReadingState &s = meter.state;
     LcdModel &lcd = meter.lcd;
-    showLinkAlive(meter);
 
     const SegmentNibbles bit(s.LastFrame);
     Digits digits{};
@@ -108,7 +106,7 @@ Failure LcdDisplay38B(Meter &meter)
     s.RangeModeText = bit[kSegAuto] ? "AUTO" : "MANU";
     s.UnitText.clear();
     showAnnunciators(meter, bit);
-    showTemperatureAndFrequency(meter, bit);
+    showTemperatureAndFrequency(meter, bit, out);
     composeDisplayText(s.DisplayText, negative, digits, points);
 
     const bool overload = digits[1] == '0' && digits[2] == '@';
@@ -121,7 +119,15 @@ Failure LcdDisplay38B(Meter &meter)
                                      .overload = overload,
                                      .resetMaxReading = static_cast<float>(-s.FullScale),
                                      .resetMinReading = static_cast<float>(s.FullScale),
-                                     .barAtOverload = s.BarFull});
+                                     .barAtOverload = s.BarFull},
+                             inputs, out);
+}
+
+} // namespace
+
+FrameResult LcdDisplay38B(Meter &meter, const FrameInputs &inputs)
+{
+    return decodeFrame(meter, [&](FrameResult &out) { return decode(meter, inputs, out); });
 }
 
 } // namespace kx::meter

@@ -305,14 +305,12 @@ void showDigits(LcdModel &lcd, const Digits &d, const Flags &flags, bool overloa
         lcd.show(kDigits[k], visible[k]);
 }
 
-} // namespace
-
-Failure LcdDisplay52B(Meter &meter)
+// One frame decoded into OUT.
+Failure decode(Meter &meter, const FrameInputs &inputs, FrameResult &out)
 {
     ReadingState &s = meter.state;
     LcdModel &lcd = meter.lcd;
-    showLinkAlive(meter);
-    meter.window.Memo1Append(s.LastFrame);
+    out.memoLine = s.LastFrame;
 
     Decoding decoding{meter, FrameText(s.LastFrame), {}};
     const FrameText &frame = decoding.frame;
@@ -352,7 +350,15 @@ Failure LcdDisplay52B(Meter &meter)
                                      .resetMaxReading = static_cast<float>(-(s.FullScale + 1)),
                                      .resetMinReading = static_cast<float>(s.FullScale + 1),
                                      // The diode range overloads at a quarter of the bar.
-                                     .barAtOverload = frame.at(7) == '1' ? 25 : s.BarFull});
+                                     .barAtOverload = frame.at(7) == '1' ? 25 : s.BarFull},
+                             inputs, out);
+}
+
+} // namespace
+
+FrameResult LcdDisplay52B(Meter &meter, const FrameInputs &inputs)
+{
+    return decodeFrame(meter, [&](FrameResult &out) { return decode(meter, inputs, out); });
 }
 
 } // namespace kx::meter

@@ -185,16 +185,13 @@ void showPoints(Meter &meter, bool negative, const Digits &d, std::int8_t point)
     }
 }
 
-} // namespace
-
-Failure LcdDisplay53A(Meter &meter)
+// One frame decoded into OUT.
+Failure decode(Meter &meter, const FrameInputs &inputs, FrameResult &out)
 {
     ReadingState &s = meter.state;
-    showLinkAlive(meter);
-
     const FrameText frame(s.LastFrame);
     const Digits d = lineDigits(frame);
-    meter.window.setUSBtxt(s.LastFrame);
+    out.usbText = s.LastFrame;
     for (std::size_t k = 0; k < 5; ++k)
         meter.lcd.setCaption(static_cast<LcdDigit>(k), d[k]);
 
@@ -220,7 +217,15 @@ Failure LcdDisplay53A(Meter &meter)
                                      .overload = overload,
                                      .resetMaxReading = static_cast<float>(-s.FullScale),
                                      .resetMinReading = static_cast<float>(s.FullScale),
-                                     .barAtOverload = s.BarFull});
+                                     .barAtOverload = s.BarFull},
+                             inputs, out);
+}
+
+} // namespace
+
+FrameResult LcdDisplay53A(Meter &meter, const FrameInputs &inputs)
+{
+    return decodeFrame(meter, [&](FrameResult &out) { return decode(meter, inputs, out); });
 }
 
 } // namespace kx::meter

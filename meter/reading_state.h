@@ -39,8 +39,6 @@ struct ReadingState {
     std::string MaxDisplayText;
     std::string MinDisplayText;
     bool FrequencyMode = false;
-    std::uint8_t ChartLive = 1;
-    std::int32_t LinkIdleTicks = 0;
     std::int32_t FullScale = 0;
     std::int32_t GaugeZero = 0;
     std::int32_t BarFull = 0;

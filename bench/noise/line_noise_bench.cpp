@@ -100,7 +100,13 @@ struct Tally {
 // The data path of the window, fed one byte at a time as the window feeds it.
 class DataPath {
 public:
-    explicit DataPath(ProfileFlags flags) : meter_(window_, flags), started_(startProfile(meter_)) {}
+    explicit DataPath(ProfileFlags flags)
+        : meter_(flags), started_(startProfile(meter_)),
+          apply_([this](const FrameResult &result) { (void)window_.apply(result); })
+    {
+        window_.MaxLimit = meter_.state.MaxLimit;
+        window_.MinLimit = meter_.state.MinLimit;
+    }
 
     struct Fed {
         bool logged = false;
@@ -111,7 +117,7 @@ public:
     {
         const std::int64_t runs = window_.decoderRuns;
         Fed fed;
-        fed.failure = started_.receiver(meter_, &byte, 1);
+        fed.failure = started_.receiver(meter_, window_.inputs(), apply_, &byte, 1);
         fed.logged = window_.decoderRuns != runs && window_.frame.logged;
         return fed;
     }
@@ -128,6 +134,7 @@ private:
     HeadlessWindow window_;
     Meter meter_;
     StartedProfile started_;
+    FrameSink apply_;
 };
 
 // The segment pattern of digit K (1 to 4) in the order d c g b e f a, from the frame's nibbles.

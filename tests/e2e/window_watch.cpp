@@ -138,10 +138,12 @@ void WindowWatch::onRecord(const log::LogRecord &record)
     differs(QStringLiteral("beeps"), QString::number(m_beeps - std::exchange(m_beepsBefore, m_beeps)),
             QString::number(e.alarm ? 1 : 0));
 
+    const auto ticked = [this](const char *box) {
+        return m_window.findChild<QAbstractButton *>(QString::fromLatin1(box))->isChecked();
+    };
     if (e.gauge) {
         const display::GaugeInputs inputs = display::gaugeInputs(
-            state, meter::evaluateProfile(meter::buildProfileFlags()).range, m_window.SetMaxBChecked(),
-            m_window.SetMinBChecked());
+            state, meter::evaluateProfile(meter::buildProfileFlags()).range, ticked("SetMaxB"), ticked("SetMinB"));
         const display::NeedlePlacement placement =
             display::placeNeedle(display::GaugeGeometry(m_KD->width(), m_KD->height()), inputs, *e.gauge);
         // The gauge reads its alarm banner while it shows.

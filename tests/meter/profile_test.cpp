@@ -99,7 +99,6 @@ TEST(Range, StateStartsWithTheBuildsRangeAndAUnitThatNeverMatches)
     EXPECT_EQ(s.FullScale, KX52B_FULL_SCALE_4);
     EXPECT_EQ(s.MaxLimit, KX52B_FULL_SCALE_4 + 2);
     EXPECT_EQ(s.LastUnitText, "113");
-    EXPECT_EQ(s.ChartLive, 1);
     EXPECT_FALSE(s.FrequencyMode);
 }
 

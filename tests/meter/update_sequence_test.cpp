@@ -32,8 +32,8 @@ TEST(UpdateSequence, AlarmOnlyBeyondAnActiveLimit)
     };
     for (const auto &c : cases) {
         Rig rig(kLine);
-        rig.meter.state.MaxLimit = 1000;
-        rig.meter.state.MinLimit = 0;
+        rig.window.MaxLimit = 1000;
+        rig.window.MinLimit = 0;
         rig.window.SetMaxB = c.maxBox;
         rig.window.SetMinB = c.minBox;
         (void)rig.feed(carriageReturnFrame(volts(c.digits)));
@@ -43,7 +43,7 @@ TEST(UpdateSequence, AlarmOnlyBeyondAnActiveLimit)
     }
     // Below the lower limit, and an alarm on two frames beeps on each.
     Rig rig(kLine);
-    rig.meter.state.MinLimit = 100;
+    rig.window.MinLimit = 100;
     rig.window.SetMinB = true;
     for (int i = 0; i < 2; ++i) {
         (void)rig.feed(carriageReturnFrame(volts("0099")));
@@ -121,9 +121,9 @@ TEST(UpdateSequence, GaugeBarAndChartOfTheSegmentDecoder)
 
 TEST(UpdateSequence, ChartTurnsToItsLastPageOnlyWhileLive)
 {
-    for (std::uint8_t live : {0, 1}) {
+    for (bool live : {false, true}) {
         Rig rig(kLine);
-        rig.meter.state.ChartLive = live;
+        rig.window.chartLive = live;
         (void)rig.feed(carriageReturnFrame(volts("0500")));
         EXPECT_EQ(rig.window.frame.chart, 500);
         EXPECT_EQ(rig.window.Bt10, live ? "1" : "");
