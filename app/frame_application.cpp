@@ -40,8 +40,8 @@ void TFCOMM::receiveSerial(const char *data, std::int32_t size)
 
 meter::FrameInputs TFCOMM::frameInputs() const
 {
-    return {.MaxLimit = m_meter.state.MaxLimit,
-            .MinLimit = m_meter.state.MinLimit,
+    return {.MaxLimit = m_Panel3->MaxLimit(),
+            .MinLimit = m_Panel3->MinLimit(),
             .SetMaxB = m_Panel3->SetMaxBChecked(),
             .SetMinB = m_Panel3->SetMinBChecked(),
             .BtFill = m_Chtshow->BtFillChecked(),

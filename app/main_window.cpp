@@ -115,15 +115,15 @@ void TFCOMM::createComponents(QWidget *client)
 
     m_Panel1 = new display::LcdPanel(display::thisLcdBuild(), client);
     m_Panel3 = new display::LimitPanel(
-        m_meter.state, [this] { m_KD->KDsetup(1); }, [this](const QString &message) { m_messages->error(message); },
-        client);
+        meter::startLimit(m_meter.state.FullScale), [this] { m_KD->KDsetup(1); },
+        [this](const QString &message) { m_messages->error(message); }, client);
     if (m_layout.pictureWidthLess) {
         auto *backdrop = new display::GaugeBackdrop(client);
         backdrop->setObjectName(QStringLiteral("KD2"));
     }
     m_KD = new display::AnalogGauge(
         [this] {
-            return display::gaugeInputs(m_meter.state, m_rangeCode, m_Panel3->SetMaxBChecked(), m_Panel3->SetMinBChecked());
+            return display::gaugeInputs(m_meter.state, m_rangeCode, frameInputs());
         },
         client);
 

@@ -36,6 +36,7 @@ void TFCOMM::FormCreate()
     if (started.profile.speed19200)
         m_COMM2->SetComPortSpeed(link::TComPortBaudRate::br19200);
     m_rangeCode = started.profile.range;
+    m_Panel3->setRangeLimits(meter::startLimit(m_meter.state.FullScale));
     // Range "4" puts no texts: the layout's stay, and the limits keep FullScale + 2 until the user
     // touches a limit field.
     if (m_rangeCode != meter::RangeCode::Range4)

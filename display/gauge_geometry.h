@@ -5,6 +5,7 @@
 #include <cstdint>
 
 namespace kx::meter {
+struct FrameInputs;
 struct ReadingState;
 }
 
@@ -23,8 +24,7 @@ struct GaugeInputs {
     bool SetMinB = false;
 };
 
-GaugeInputs gaugeInputs(const meter::ReadingState &state, meter::RangeCode range, bool setMaxBChecked,
-                        bool setMinBChecked);
+GaugeInputs gaugeInputs(const meter::ReadingState &state, meter::RangeCode range, const meter::FrameInputs &user);
 
 struct GaugePoint {
     std::int32_t x = 0;

@@ -25,8 +25,6 @@ struct ReadingState {
     std::string FrameIndexDigits;
     std::string FrameDigits;
     std::string LastFrame;
-    float MaxLimit = 0;
-    float MinLimit = 0;
     float MaxReading = 0;
     float MinReading = 0;
     float ReadingValue = 0;

@@ -55,8 +55,8 @@ void run(benchmark::State &state, ProfileFlags flags, const Bytes &stream)
     window.SetMaxB = window.SetMinB = true;
     Meter meter(flags);
     const StartedProfile started = startProfile(meter);
-    window.MaxLimit = meter.state.MaxLimit;
-    window.MinLimit = meter.state.MinLimit;
+    window.MaxLimit = startLimit(meter.state.FullScale);
+    window.MinLimit = -startLimit(meter.state.FullScale);
     const FrameSink apply = [&window](const FrameResult &result) { (void)window.apply(result); };
     constexpr std::int32_t kBlock = 12;
     const auto feedAll = [&] {

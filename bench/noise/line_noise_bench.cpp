@@ -104,8 +104,8 @@ public:
         : meter_(flags), started_(startProfile(meter_)),
           apply_([this](const FrameResult &result) { (void)window_.apply(result); })
     {
-        window_.MaxLimit = meter_.state.MaxLimit;
-        window_.MinLimit = meter_.state.MinLimit;
+        window_.MaxLimit = startLimit(meter_.state.FullScale);
+        window_.MinLimit = -startLimit(meter_.state.FullScale);
     }
 
     struct Fed {

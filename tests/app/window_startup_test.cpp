@@ -1,6 +1,7 @@
 // The window as the user first sees it, in the build being tested, and its start without a log.
 
 #include "display/analog_gauge.h"
+#include "display/limit_panel.h"
 #include "link/serial_port_driver.h"
 #include "log/trend_chart.h"
 #include "app/window_controls.h"
@@ -51,8 +52,9 @@ TEST_F(WindowStartup, OpensWithTheProfileOfItsBuild)
     EXPECT_EQ(child<QLineEdit>("Setmax")->text(), QString::fromLatin1(kBuild.setmax));
     EXPECT_EQ(child<QLineEdit>("SetMin")->text(), QString::fromLatin1(kBuild.setmin));
     EXPECT_FALSE(child<QCheckBox>("SetMaxB")->isChecked());
-    EXPECT_EQ(w.meter().state.MaxLimit, float(kBuild.fullScale + 2));
-    EXPECT_EQ(w.meter().state.MinLimit, float(-(kBuild.fullScale + 2)));
+    const auto *limits = child<display::LimitPanel>("Panel3");
+    EXPECT_EQ(limits->MaxLimit(), float(kBuild.fullScale + 2));
+    EXPECT_EQ(limits->MinLimit(), float(-(kBuild.fullScale + 2)));
 
     // The needle stands at the top of the arc, 4 pixels below it.
     const auto *gauge = child<display::AnalogGauge>("KD");

@@ -4,6 +4,7 @@
 #include "display/gauge_geometry.h"
 #include "display/lcd_layout.h"
 #include "display/lcd_readout.h"
+#include "display/limit_panel.h"
 #include "display/unit_glyphs.h"
 #include "log/log_grid.h"
 #include "log/log_table.h"
@@ -138,12 +139,14 @@ void WindowWatch::onRecord(const log::LogRecord &record)
     differs(QStringLiteral("beeps"), QString::number(m_beeps - std::exchange(m_beepsBefore, m_beeps)),
             QString::number(e.alarm ? 1 : 0));
 
-    const auto ticked = [this](const char *box) {
-        return m_window.findChild<QAbstractButton *>(QString::fromLatin1(box))->isChecked();
-    };
     if (e.gauge) {
-        const display::GaugeInputs inputs = display::gaugeInputs(
-            state, meter::evaluateProfile(meter::buildProfileFlags()).range, ticked("SetMaxB"), ticked("SetMinB"));
+        const auto *limits = m_window.findChild<display::LimitPanel *>(QStringLiteral("Panel3"));
+        const meter::FrameInputs user{.MaxLimit = limits->MaxLimit(),
+                                      .MinLimit = limits->MinLimit(),
+                                      .SetMaxB = limits->SetMaxBChecked(),
+                                      .SetMinB = limits->SetMinBChecked()};
+        const display::GaugeInputs inputs =
+            display::gaugeInputs(state, meter::evaluateProfile(meter::buildProfileFlags()).range, user);
         const display::NeedlePlacement placement =
             display::placeNeedle(display::GaugeGeometry(m_KD->width(), m_KD->height()), inputs, *e.gauge);
         // The gauge reads its alarm banner while it shows.

@@ -22,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 struct Rig {
     explicit Rig(ProfileFlags flags = buildProfileFlags()) : meter(flags), started(startProfile(meter))
     {
-        window.MaxLimit = meter.state.MaxLimit;
-        window.MinLimit = meter.state.MinLimit;
+        window.MaxLimit = startLimit(meter.state.FullScale);
+        window.MinLimit = -startLimit(meter.state.FullScale);
     }
 
     // The bytes through the receiver, each frame end applied to the window: the failure that ended

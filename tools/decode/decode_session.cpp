@@ -16,8 +16,8 @@ DecodeSession::DecodeSession(const DecodeOptions &options, LineSink sink)
 {
     window_.MinText = started_.limitTexts.MinText;
     window_.MaxText = started_.limitTexts.MaxText;
-    window_.MaxLimit = meter_.state.MaxLimit;
-    window_.MinLimit = meter_.state.MinLimit;
+    window_.MaxLimit = meter::startLimit(meter_.state.FullScale);
+    window_.MinLimit = -meter::startLimit(meter_.state.FullScale);
     window_.setChartLeftAxis(-meter_.state.FullScale, meter_.state.FullScale);
 }
 
