@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzzCheck(report.data() == packet.data.data() && report.size() == packet.data.size());
         fuzzCheck(report.size() == packet.length && report.size() <= kAdapterReportBytes);
         const UsbReportResult result =
-            kUsbConnectHandler(meter, window.inputs(), reports, 0, report.data(), static_cast<std::uint16_t>(report.size()));
+            kUsbConnectHandler(meter, window.user, reports, 0, report.data(), static_cast<std::uint16_t>(report.size()));
         if (result.frame)
             (void)window.apply(*result.frame);
     });

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t pick = data[0];
     const Handler handler = kHandlers[pick % std::size(kHandlers)];
     HeadlessWindow window;
-    window.SetMaxB = pick & 0x40;
-    window.SetMinB = pick & 0x80;
+    window.user.SetMaxB = pick & 0x40;
+    window.user.SetMinB = pick & 0x80;
     Meter meter(buildProfileFlags());
     startProfile(meter);
     UsbReports reports;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += 1 + length;
         const std::uint8_t id = length ? report[0] : 0;
         const auto dataSize = static_cast<std::uint16_t>(length ? length - 1 : 0);
-        const UsbReportResult result = handler(meter, window.inputs(), reports, id, report + (length ? 1 : 0), dataSize);
+        const UsbReportResult result = handler(meter, window.user, reports, id, report + (length ? 1 : 0), dataSize);
         if (result.frame)
             (void)window.apply(*result.frame);
         const UsbReportOutcome &outcome = result.outcome;

@@ -9,12 +9,6 @@ HeadlessWindow::HeadlessWindow()
     USBtxt.reserve(64);
 }
 
-FrameInputs HeadlessWindow::inputs() const
-{
-    return {.MaxLimit = MaxLimit, .MinLimit = MinLimit, .SetMaxB = SetMaxB, .SetMinB = SetMinB, .BtFill = BtFill,
-            .chartLive = chartLive};
-}
-
 Failure HeadlessWindow::apply(const FrameResult &result)
 {
     if (result.usbText)

@@ -32,14 +32,9 @@ public:
     // Called as each decoded frame is applied, before it is recorded.
     std::function<void()> onFrameStart;
 
-    // The user's limits and check boxes.
-    float MaxLimit = 0;
-    float MinLimit = 0;
-    bool SetMaxB = false;
-    bool SetMinB = false;
-    bool BtFill = false;
-    // Whether the chart, of one page without a screen, follows it.
-    bool chartLive = true;
+    // What the user set: limits, check boxes, and whether the chart (of one page without a screen)
+    // follows it. Each frame takes it as it stands.
+    FrameInputs user;
     // A table error the log reports for every reading, when set.
     std::optional<std::string> logFailure;
 
@@ -55,7 +50,6 @@ public:
     std::int64_t decoderRuns = 0;
     FrameCalls frame;
 
-    FrameInputs inputs() const;
     // Does what RESULT says as the window would; a log that fails ends the frame there, and its
     // failure is the answer, else the frame's own.
     Failure apply(const FrameResult &result);

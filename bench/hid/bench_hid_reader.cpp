@@ -77,7 +77,7 @@ void readFor(benchmark::State &state, bool meterOn, bool stall = false)
     std::int64_t lost = 0;
     device->SetDataLostHandler([&](THidDevice *, std::uint32_t n) { lost += n; });
     device->SetDataHandler([&](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-        const kx::meter::UsbReportResult result = kx::meter::HidSegmentData(meter, window.inputs(), reports, id, data, size);
+        const kx::meter::UsbReportResult result = kx::meter::HidSegmentData(meter, window.user, reports, id, data, size);
         if (result.frame)
             (void)window.apply(*result.frame);
         ++received;

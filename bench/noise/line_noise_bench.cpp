@@ -104,8 +104,8 @@ public:
         : meter_(flags), started_(startProfile(meter_)),
           apply_([this](const FrameResult &result) { (void)window_.apply(result); })
     {
-        window_.MaxLimit = startLimit(meter_.state.FullScale);
-        window_.MinLimit = -startLimit(meter_.state.FullScale);
+        window_.user.MaxLimit = startLimit(meter_.state.FullScale);
+        window_.user.MinLimit = -startLimit(meter_.state.FullScale);
     }
 
     struct Fed {
@@ -117,7 +117,7 @@ public:
     {
         const std::int64_t runs = window_.decoderRuns;
         Fed fed;
-        fed.failure = started_.receiver(meter_, window_.inputs(), apply_, &byte, 1);
+        fed.failure = started_.receiver(meter_, window_.user, apply_, &byte, 1);
         fed.logged = window_.decoderRuns != runs && window_.frame.logged;
         return fed;
     }

@@ -60,10 +60,10 @@ struct LinkRig {
         hid.start();
         UsbAdapterHooks hooks;
         hooks.segmentData = [this](meter::UsbReports &r, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-            return applied(meter::HidSegmentData(data_.meter, data_.window.inputs(), r, id, data, size));
+            return applied(meter::HidSegmentData(data_.meter, data_.window.user, r, id, data, size));
         };
         hooks.connectData = [this](meter::UsbReports &r, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-            return applied(meter::HidExtendedData(data_.meter, data_.window.inputs(), r, id, data, size));
+            return applied(meter::HidExtendedData(data_.meter, data_.window.user, r, id, data, size));
         };
         hooks.messages = [this](const QString &text) { messages.push_back(text.toStdString()); };
         hooks.frameFailure = [this](const std::string &failure) { failures.push_back(failure); };

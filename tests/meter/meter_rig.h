@@ -22,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 struct Rig {
     explicit Rig(ProfileFlags flags = buildProfileFlags()) : meter(flags), started(startProfile(meter))
     {
-        window.MaxLimit = startLimit(meter.state.FullScale);
-        window.MinLimit = -startLimit(meter.state.FullScale);
+        window.user.MaxLimit = startLimit(meter.state.FullScale);
+        window.user.MinLimit = -startLimit(meter.state.FullScale);
     }
 
     // The bytes through the receiver, each frame end applied to the window: the failure that ended
@@ -36,14 +36,14 @@ struct Rig {
                 applied = failure;
         };
         const Failure failure =
-            started.receiver(meter, window.inputs(), sink, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+            started.receiver(meter, window.user, sink, bytes.data(), static_cast<std::int32_t>(bytes.size()));
         return failure ? failure : applied;
     }
 
     // A decoder run on LastFrame as the USB link runs it, applied to the window.
     Failure decode(FrameResult (*decoder)(Meter &, const FrameInputs &))
     {
-        return window.apply(decoder(meter, window.inputs()));
+        return window.apply(decoder(meter, window.user));
     }
 
     HeadlessWindow window;
@@ -58,7 +58,7 @@ using UsbHandler = UsbReportResult (*)(Meter &, const FrameInputs &, UsbReports 
 // One adapter report (report ID 0) through HANDLER, its frame applied to the rig's window.
 inline UsbReportOutcome usbReport(Rig &rig, UsbReports &reports, UsbHandler handler, const Bytes &report)
 {
-    UsbReportResult result = handler(rig.meter, rig.window.inputs(), reports, 0, report.data(),
+    UsbReportResult result = handler(rig.meter, rig.window.user, reports, 0, report.data(),
                                      static_cast<std::uint16_t>(report.size()));
     if (result.frame)
         (void)rig.window.apply(*result.frame);

@@ -165,8 +165,8 @@ TEST(Receiver, NothingToDoForEmptyOrNegativeSize)
     const std::uint8_t cr = 0x0D;
     int ends = 0;
     const FrameSink count = [&ends](const FrameResult &) { ++ends; };
-    EXPECT_EQ(H52BRData(rig.meter, rig.window.inputs(), count, &cr, 0), std::nullopt);
-    EXPECT_EQ(H52BRData(rig.meter, rig.window.inputs(), count, &cr, -3), std::nullopt);
+    EXPECT_EQ(H52BRData(rig.meter, rig.window.user, count, &cr, 0), std::nullopt);
+    EXPECT_EQ(H52BRData(rig.meter, rig.window.user, count, &cr, -3), std::nullopt);
     EXPECT_TRUE(rig.meter.state.LastFrame.empty());
     EXPECT_EQ(ends, 0);
 }

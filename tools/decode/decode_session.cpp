@@ -16,8 +16,8 @@ DecodeSession::DecodeSession(const DecodeOptions &options, LineSink sink)
 {
     window_.MinText = started_.limitTexts.MinText;
     window_.MaxText = started_.limitTexts.MaxText;
-    window_.MaxLimit = meter::startLimit(meter_.state.FullScale);
-    window_.MinLimit = -meter::startLimit(meter_.state.FullScale);
+    window_.user.MaxLimit = meter::startLimit(meter_.state.FullScale);
+    window_.user.MinLimit = -meter::startLimit(meter_.state.FullScale);
     window_.setChartLeftAxis(-meter_.state.FullScale, meter_.state.FullScale);
 }
 
@@ -32,8 +32,8 @@ std::variant<std::unique_ptr<DecodeSession>, std::string> DecodeSession::create(
         float &limit;
         bool &box;
     } limits[] = {
-        {options.setmax, session->window_.MaxLimit, session->window_.SetMaxB},
-        {options.setmin, session->window_.MinLimit, session->window_.SetMinB},
+        {options.setmax, session->window_.user.MaxLimit, session->window_.user.SetMaxB},
+        {options.setmin, session->window_.user.MinLimit, session->window_.user.SetMinB},
     };
     for (const auto &l : limits) {
         if (!l.text)
@@ -52,14 +52,14 @@ void DecodeSession::feed(const std::uint8_t *data, std::int32_t size)
     // Byte by byte, as the window takes them: a frame that fails or is refused never costs the
     // frames after it in the block.
     for (std::int32_t i = 0; i < size; ++i)
-        started_.receiver(meter_, window_.inputs(), frameEnds_, data + i, 1);
+        started_.receiver(meter_, window_.user, frameEnds_, data + i, 1);
 }
 
 void DecodeSession::feedUsbReport(std::span<const std::uint8_t> report)
 {
     const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(report.size(), UINT16_MAX));
     const meter::UsbReportResult result =
-        meter::kUsbConnectHandler(meter_, window_.inputs(), usbReports_, 0, report.data(), size);
+        meter::kUsbConnectHandler(meter_, window_.user, usbReports_, 0, report.data(), size);
     if (!result.frame)
         return;
     const meter::Failure failure = window_.apply(*result.frame);
