@@ -56,24 +56,24 @@ constexpr std::array kSymbols{
 std::unique_ptr<UdevLibrary> UdevLibrary::Load(const char *name)
 {
     std::unique_ptr<UdevLibrary> library(new UdevLibrary);
-    library->handle_ = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!library->handle_)
+    library->m_handle = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+    if (!library->m_handle)
         return nullptr;
     for (const Symbol &symbol : kSymbols)
-        if (!symbol.bind(library->handle_, symbol.name, *library))
+        if (!symbol.bind(library->m_handle, symbol.name, *library))
             return nullptr;
-    library->context_ = library->udev_new();
-    if (!library->context_)
+    library->m_context = library->udev_new();
+    if (!library->m_context)
         return nullptr;
     return library;
 }
 
 UdevLibrary::~UdevLibrary()
 {
-    if (context_)
-        udev_unref(context_);
-    if (handle_)
-        ::dlclose(handle_);
+    if (m_context)
+        udev_unref(m_context);
+    if (m_handle)
+        ::dlclose(m_handle);
 }
 
 } // namespace kx::link
