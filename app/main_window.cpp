@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSessionManager>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 
@@ -37,7 +38,8 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     : QMainWindow(parent)
     , m_layout(buildWindowLayout())
     , m_services(std::move(services))
-    , m_meter(*this, meter::buildProfileFlags())
+    , m_meter(meter::buildProfileFlags())
+    , m_frameEnds([this](const meter::FrameResult &result) { applyFrame(result); })
 {
     setObjectName(QStringLiteral("FCOMM"));
     display::installButtonAccessibility();
@@ -51,8 +53,6 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     setCentralWidget(client);
     createComponents(client);
     createProfileFlagBoxes(client, m_meter.flags);
-    placeControls(client, m_layout);
-    setReadingOrder(client);
 
     m_COMM2 = new link::TSerialPortDriver(this);
     m_COMM2->setObjectName(QStringLiteral("COMM2"));
@@ -72,6 +72,10 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
 
     bindLog();
     bindUsbLink();
+    // Placed once every component has named its controls.
+    const QStringList unplaced = placeControls(client, m_layout);
+    Q_ASSERT_X(unplaced.isEmpty(), "TFCOMM", qPrintable("no control for the layout's " + unplaced.join(", ")));
+    setReadingOrder(client);
     buildMenu();
     connect(m_controls.BitBtn1, &QPushButton::clicked, this, &TFCOMM::BitBtn1Click);
     connect(m_controls.BtExit, &QPushButton::clicked, this, &TFCOMM::BtExit1Click);
@@ -112,28 +116,29 @@ void TFCOMM::createComponents(QWidget *client)
 
     m_Panel1 = new display::LcdPanel(display::thisLcdBuild(), client);
     m_Panel3 = new display::LimitPanel(
-        m_meter.state, [this] { KDsetup(1); }, [this](const QString &message) { m_messages->error(message); },
-        client);
+        meter::startLimit(m_meter.state.FullScale), [this] { m_KD->KDsetup(1); },
+        [this](const QString &message) { m_messages->error(message); }, client);
     if (m_layout.pictureWidthLess) {
         auto *backdrop = new display::GaugeBackdrop(client);
         backdrop->setObjectName(QStringLiteral("KD2"));
     }
     m_KD = new display::AnalogGauge(
         [this] {
-            return display::gaugeInputs(m_meter.state, m_rangeCode, SetMaxBChecked(), SetMinBChecked());
+            return display::gaugeInputs(m_meter.state, m_rangeCode, frameInputs());
         },
         client);
 
     m_T38BDB = new log::LogTable(this);
     m_DBGrid1 = new log::LogGrid(*m_T38BDB, m_layout.gridWidths, client);
+    // Said after the grid has drawn what it could, not from inside its reading.
+    connect(m_DBGrid1, &log::LogGrid::readFailed, this, [this](const QString &error) { m_messages->error(error); },
+            Qt::QueuedConnection);
 
     // The chart lies above "Read", "Clear" and "Info", which stay out of sight behind it.
     m_Chtshow = new log::TrendChart(client);
     m_Chtshow->setMessages(m_messages);
     m_Chtshow->setWindowOuterSize(m_layout.outer);
     m_Chtshow->setChartLeftAxis(-m_layout.chartAxis, m_layout.chartAxis);
-    connect(m_Chtshow, &log::TrendChart::chartLiveChanged, this,
-            [this](bool live) { m_meter.state.ChartLive = live ? 1 : 0; });
 }
 
 void TFCOMM::bindLog()

@@ -45,8 +45,8 @@ class WindowMessages;
 
 // `TFCOMM`, the one main window (`FCOMM`): it owns every component and control, places them, wires
 // their events, runs the start-up sequence and ends the run. The behaviour lives in the
-// components; the window forwards the data path's calls to them.
-class TFCOMM : public QMainWindow, public meter::MeterWindow {
+// components; the window hands the data path what the user set and applies what each frame does.
+class TFCOMM : public QMainWindow {
 public:
     explicit TFCOMM(WindowServices services = {}, QWidget *parent = nullptr);
     ~TFCOMM() override;
@@ -62,29 +62,9 @@ public:
     void BtExit1Click();
     void BitBtn1Click() { BtExit1Click(); }
 
-    // The data path's calls, forwarded to the components.
-    void showCONok() override;
-    void Memo1Append(std::string_view line) override { m_Memo1.append(line); }
-    void setUSBtxt(std::string_view caption) override;
-    bool SetMaxBChecked() const override;
-    bool SetMinBChecked() const override;
-    bool BtFillChecked() const override;
-    void MessageBeep() override;
-    void setOltextVisible(bool visible) override;
-    void setMinMaxCaptions(std::string_view MaxText, std::string_view MinText, std::string_view MaxTextU,
-                           std::string_view MinTextU) override;
-    void KDsetup(std::int32_t mode) override;
-    void KDrun(std::int32_t position) override;
-    void setPBar2Position(std::int32_t position) override;
-    meter::Failure INDataToTable(std::int32_t mode) override;
-    void ShowSeries(std::int32_t which) override;
-    void BtNewClick() override;
-    void setChartLeftAxis(double minimum, double maximum) override;
-    void Series1Add(double value) override;
-    void Series2Add(double value) override;
-    std::int32_t chartPageCount() const override;
-    void setChartPage(std::int32_t page) override;
-    void setBt10Caption(std::string_view caption) override;
+    // `INDataToTable`: the reading of the last decoded frame offered to the log, which decides
+    // itself whether it records it; a log that cannot keep it says so.
+    void INDataToTable();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,7 +79,12 @@ private:
     void FormCreate();
     void ConTimerTimer();
     void receiveSerial(const char *data, std::int32_t size);
+    // What the limits, the check boxes and the chart are set to, for the next frame.
+    meter::FrameInputs frameInputs() const;
+    // Does what one frame end does to the window's components.
+    void applyFrame(const meter::FrameResult &result);
     void showDecodedFrames();
+    void MessageBeep();
     bool askBeforeDiscarding();
     void endRun();
     void commitData(QSessionManager &manager);
@@ -123,9 +108,13 @@ private:
     meter::Meter m_meter;
     meter::ReceiveHandler m_receiver = nullptr;
     meter::RangeCode m_rangeCode = meter::RangeCode::Range4;
+    meter::FrameSink m_frameEnds;
     meter::FrameMemo m_Memo1;
-    // The bar's position from the last decoded frame, until the block of bytes is done.
+    // The LCD and the bar's position from the last frame, until the block of bytes is done.
+    meter::LcdModel m_lcd;
     std::optional<std::int32_t> m_barPosition;
+    // Watchdog ticks since the last decoded frame.
+    std::int32_t m_linkIdleTicks = 0;
 
     WindowControls m_controls;
     display::LcdPanel *m_Panel1 = nullptr;

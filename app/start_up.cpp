@@ -24,7 +24,6 @@ void TFCOMM::FormCreate()
         m_messages->error(s.error);
         return;
     }
-    m_meter.state.ChartLive = 1;
     m_meter.state.FrequencyMode = false;
 
     m_Chtshow->BtNewClick();
@@ -38,14 +37,15 @@ void TFCOMM::FormCreate()
     if (started.profile.speed19200)
         m_COMM2->SetComPortSpeed(link::TComPortBaudRate::br19200);
     m_rangeCode = started.profile.range;
+    m_Panel3->setRangeLimits(meter::startLimit(m_meter.state.FullScale));
     // Range "4" puts no texts: the layout's stay, and the limits keep FullScale + 2 until the user
     // touches a limit field.
     if (m_rangeCode != meter::RangeCode::Range4)
         m_Panel3->setLimitTexts(started.limitTexts);
 
     m_Chtshow->setChartLeftAxis(-m_meter.state.FullScale, m_meter.state.FullScale);
-    KDsetup(1);
-    KDrun(m_meter.state.GaugeZero);
+    m_KD->KDsetup(1);
+    m_KD->KDrun(m_meter.state.GaugeZero);
 }
 
 } // namespace kx::app

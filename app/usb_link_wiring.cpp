@@ -22,9 +22,11 @@ void TFCOMM::bindUsbLink()
         return [this, decode](meter::UsbReports &reports, std::uint8_t id, const std::uint8_t *data,
                               std::uint16_t size) {
             const WindowMessages::TickScope tick(*m_messages);
-            meter::UsbReportOutcome outcome = decode(m_meter, reports, id, data, size);
+            meter::UsbReportResult result = decode(m_meter, frameInputs(), reports, id, data, size);
+            if (result.frame)
+                applyFrame(*result.frame);
             showDecodedFrames();
-            return outcome;
+            return std::move(result.outcome);
         };
     };
     link::UsbAdapterHooks hooks;

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 
 #include <initializer_list>
@@ -57,8 +58,8 @@ WindowControls createWindowControls(QWidget *client, const WindowLayout &layout)
     }
     c.COMCon = make<QPushButton>(client, "COMCon", {});
     arialLook(c.COMCon, 13, true);
-    c.USBCon = button(client, "USBCon", QStringLiteral("USB Connect"));
-    c.USBCon->setCheckable(true);
+    // The USB adapter link names and captions its controls when it takes them over.
+    c.USBCon = new QPushButton(client);
     arialLook(c.USBCon, 13, true);
     c.BitBtn1 = button(client, "BitBtn1", QStringLiteral("EXIT"));
     arialLook(c.BitBtn1, 14, true, true);
@@ -70,19 +71,18 @@ WindowControls createWindowControls(QWidget *client, const WindowLayout &layout)
     c.BtExit = button(client, "BtExit", QStringLiteral("Exit"));
     linkPanelLook(c.BtExit, 19);
 
-    c.ReadBtn = button(client, "ReadBtn", QStringLiteral("Read"));
-    c.ReadBtn->setCheckable(true);
-    c.ClearBtn = button(client, "ClearBtn", QStringLiteral("Clear"));
-    c.InfoBtn = button(client, "InfoBtn", QStringLiteral("Info"));
-    c.SetFeature = button(client, "SetFeature", QStringLiteral("SetFeature"));
-    c.DevListBox = make<QListWidget>(client, "DevListBox", QStringLiteral("HID devices"));
-    c.HistoryListBox = make<QListWidget>(client, "HistoryListBox", QStringLiteral("USB history"));
+    c.ReadBtn = new QPushButton(client);
+    c.ClearBtn = new QPushButton(client);
+    c.InfoBtn = new QPushButton(client);
+    c.SetFeature = new QPushButton(client);
+    c.DevListBox = new QListWidget(client);
+    c.HistoryListBox = new QListWidget(client);
     // These lie below the window's edge or behind the chart at its fixed size: they work (through
     // the accessibility bus too) but Tab never lands where the eye cannot follow.
     for (QWidget *outOfSight : std::initializer_list<QWidget *>{c.BTCon, c.BtDiscon, c.BtExit, c.ReadBtn, c.ClearBtn,
                                                                 c.InfoBtn, c.SetFeature, c.DevListBox, c.HistoryListBox})
         outOfSight->setFocusPolicy(Qt::NoFocus);
-    c.USBtxt = make<QLabel>(client, "USBtxt", {});
+    c.USBtxt = new QLabel(client);
     arialLook(c.USBtxt, 10, false, true);
     c.USBtxt->setVisible(layout.usbTextShown);
 
@@ -141,11 +141,15 @@ void setReadingOrder(QWidget *client)
     }
 }
 
-void placeControls(QWidget *client, const WindowLayout &layout)
+QStringList placeControls(QWidget *client, const WindowLayout &layout)
 {
+    QStringList unplaced;
     for (const ControlPlace &place : layout.places) {
-        if (QWidget *control = client->findChild<QWidget *>(QString::fromLatin1(place.name), Qt::FindDirectChildrenOnly))
+        const QString name = QString::fromLatin1(place.name.data(), qsizetype(place.name.size()));
+        if (QWidget *control = client->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly))
             control->setGeometry(anchoredPlace(place, layout.designClient, layout.visibleClient));
+        else
+            unplaced << name;
     }
     const auto named = [client](const char *name) {
         return client->findChild<QWidget *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
@@ -175,6 +179,7 @@ void placeControls(QWidget *client, const WindowLayout &layout)
         if (r.ChtshowHeight)
             g.setHeight(r.ChtshowHeight);
     });
+    return unplaced;
 }
 
 } // namespace kx::app

@@ -3,6 +3,8 @@
 
 #include "meter/profile.h"
 
+#include <QStringList>
+
 #include <array>
 
 class QCheckBox;
@@ -54,7 +56,8 @@ void createProfileFlagBoxes(QWidget *client, meter::ProfileFlags flags);
 void setReadingOrder(QWidget *client);
 
 // Puts every named child of the client area at its place in the layout, anchored to the client
-// size, then applies the resize rule with the gauge panel's height.
-void placeControls(QWidget *client, const WindowLayout &layout);
+// size, then applies the resize rule with the gauge panel's height. The layout's names that no
+// child carries are the result: a misspelt or forgotten name leaves a control unplaced.
+QStringList placeControls(QWidget *client, const WindowLayout &layout);
 
 } // namespace kx::app

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/gauge_geometry.h"
 
+#include "meter/frame_result.h"
 #include "meter/reading_state.h"
 
 #include <algorithm>
@@ -27,11 +28,10 @@ constexpr double kPixelLimit = 1'000'000;
 
 } // namespace
 
-GaugeInputs gaugeInputs(const meter::ReadingState &state, meter::RangeCode range, bool setMaxBChecked,
-                        bool setMinBChecked)
+GaugeInputs gaugeInputs(const meter::ReadingState &state, meter::RangeCode range, const meter::FrameInputs &user)
 {
-    return {state.FrequencyMode, range,          state.GaugeSpan, state.GaugeZero, state.FullScale,
-            state.MaxLimit,      state.MinLimit, setMaxBChecked,  setMinBChecked};
+    return {state.FrequencyMode, range,         state.GaugeSpan, state.GaugeZero, state.FullScale,
+            user.MaxLimit,       user.MinLimit, user.SetMaxB,    user.SetMinB};
 }
 
 std::int32_t roundToPixel(double value)

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 namespace kx::meter {
+struct FrameInputs;
 struct ReadingState;
 }
 
@@ -24,8 +25,7 @@ struct GaugeInputs {
     bool SetMinB = false;
 };
 
-GaugeInputs gaugeInputs(const meter::ReadingState &state, meter::RangeCode range, bool setMaxBChecked,
-                        bool setMinBChecked);
+GaugeInputs gaugeInputs(const meter::ReadingState &state, meter::RangeCode range, const meter::FrameInputs &user);
 
 struct GaugePoint {
     std::int32_t x = 0;

@@ -4,7 +4,6 @@
 #include "display/key_filter.h"
 #include "display/readout_name.h"
 #include "display/unit_glyphs.h"
-#include "meter/reading_state.h"
 #include "meter/startup.h"
 
 #include <QCheckBox>
@@ -58,10 +57,10 @@ QCheckBox *makeLimitBox(const QString &caption, const char *name, QWidget *paren
 
 } // namespace
 
-LimitPanel::LimitPanel(meter::ReadingState &state, RedrawScale redrawScale, ReportError reportError,
-                       QWidget *parent)
+LimitPanel::LimitPanel(float startLimit, RedrawScale redrawScale, ReportError reportError, QWidget *parent)
     : BevelPanel(QColor(), false, parent)
-    , m_state(state)
+    , m_MaxLimit(startLimit)
+    , m_MinLimit(-startLimit)
     , m_redrawScale(std::move(redrawScale))
     , m_reportError(std::move(reportError))
     , m_setmax(makeLimitEdit("Setmax", QStringLiteral("Upper limit"), this))
@@ -121,6 +120,12 @@ void LimitPanel::setLimitTexts(const meter::LimitTexts &texts)
     nameReadouts();
 }
 
+void LimitPanel::setRangeLimits(float limit)
+{
+    m_MaxLimit = limit;
+    m_MinLimit = -limit;
+}
+
 void LimitPanel::setMinMaxCaptions(std::string_view MaxText, std::string_view MinText, std::string_view MaxTextU,
                                    std::string_view MinTextU)
 {
@@ -143,12 +148,12 @@ bool LimitPanel::SetMinBChecked() const
 
 void LimitPanel::SetmaxExit()
 {
-    parseLimitText(*m_setmax, m_state.MaxLimit);
+    parseLimitText(*m_setmax, m_MaxLimit);
 }
 
 void LimitPanel::SetMinExit()
 {
-    parseLimitText(*m_setMin, m_state.MinLimit);
+    parseLimitText(*m_setMin, m_MinLimit);
 }
 
 void LimitPanel::parseLimitText(const QLineEdit &edit, float &limit)

@@ -14,16 +14,12 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 
-namespace kx::meter {
-struct ReadingState;
-}
-
 namespace kx::display {
 
 // `Panel3`: the alarm limits and the MIN/MAX read-outs. The limit edits `Setmax` and `SetMin` are
-// parsed into `MaxLimit` and `MinLimit` of the reading state on every change of their text, typed
-// or set, and on every click of their check boxes `SetMaxB` and `SetMinB`; each successful parse
-// redraws the gauge scale. A text that is no whole number leaves the limit as it was and is
+// parsed into the limits `MaxLimit` and `MinLimit`, which the panel keeps, on every change of their
+// text, typed or set, and on every click of their check boxes `SetMaxB` and `SetMinB`; each
+// successful parse redraws the gauge scale. A text that is no whole number leaves the limit as it was and is
 // reported; the panel opens no message box itself, so a report can wait until the event is over.
 class LimitPanel : public BevelPanel {
 public:
@@ -31,9 +27,13 @@ public:
     using ReportError = std::function<void(const QString &message)>;
 
     // Starts with the layout's texts in the edits and captions, not yet parsed: until the user
-    // touches a limit, the reading state keeps the limits the range gave it.
-    LimitPanel(meter::ReadingState &state, RedrawScale redrawScale, ReportError reportError,
-               QWidget *parent = nullptr);
+    // touches a limit, the limits are plus and minus START_LIMIT, as the range gives them.
+    LimitPanel(float startLimit, RedrawScale redrawScale, ReportError reportError, QWidget *parent = nullptr);
+
+    // The limits a range loaded starts with: plus and minus LIMIT.
+    void setRangeLimits(float limit);
+    float MaxLimit() const { return m_MaxLimit; }
+    float MinLimit() const { return m_MinLimit; }
 
     // The range's texts into the edits (each changed text is parsed) and the MIN/MAX captions.
     void setLimitTexts(const meter::LimitTexts &texts);
@@ -58,7 +58,8 @@ private:
     void showCaption(Caption &caption, std::string_view text);
     void nameReadouts();
 
-    meter::ReadingState &m_state;
+    float m_MaxLimit;
+    float m_MinLimit;
     RedrawScale m_redrawScale;
     ReportError m_reportError;
     QLineEdit *m_setmax;

@@ -33,15 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (pick & 0x20) flags.set(ProfileFlag::IFKX38E);
 
     HeadlessWindow window;
-    window.SetMaxB = pick & 0x40;
-    window.SetMinB = pick & 0x80;
-    Meter meter(window, flags);
+    window.user.SetMaxB = pick & 0x40;
+    window.user.SetMinB = pick & 0x80;
+    Meter meter(flags);
     const StartedProfile started = startProfile(meter);
     fuzzCheck(started.receiver != nullptr);
+    const FrameSink apply = [&window](const FrameResult &result) { (void)window.apply(result); };
 
     for (std::size_t at = 0; at < size; at += static_cast<std::size_t>(blockSize)) {
         const auto n = static_cast<std::int32_t>(std::min<std::size_t>(blockSize, size - at));
-        (void)started.receiver(meter, data + at, n);
+        (void)started.receiver(meter, window.user, apply, data + at, n);
         fuzzCheck(meter.state.FrameDigits.size() <= kMaxFrameDigits);
         fuzzCheck(meter.state.FrameIndexDigits.size() == meter.state.FrameDigits.size());
     }
@@ -50,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     meter.state.LastFrame.clear();
     for (std::size_t i = 0; i < size && i < kMaxFrameDigits; ++i)
         meter.state.LastFrame += "0123456789ABCDEF"[data[i] & 0x0F];
-    (void)LcdDisplay38B(meter);
+    (void)window.apply(LcdDisplay38B(meter, window.user));
 #if defined(KX52B_BUILD_40K)
-    (void)LcdDisplay53A(meter);
+    (void)window.apply(LcdDisplay53A(meter, window.user));
 #endif
     return 0;
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     };
 
     HeadlessWindow window;
-    Meter meter(window, buildProfileFlags());
+    Meter meter(buildProfileFlags());
     startProfile(meter);
     UsbReports reports;
     const std::optional<std::string> error = replayUsbCapture(pass, named, [&](std::span<const std::uint8_t> report) {
@@ -50,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fuzzCheck(packet.interruptIn && (!named || packet.device == *named));
         fuzzCheck(report.data() == packet.data.data() && report.size() == packet.data.size());
         fuzzCheck(report.size() == packet.length && report.size() <= kAdapterReportBytes);
-        kUsbConnectHandler(meter, reports, 0, report.data(), static_cast<std::uint16_t>(report.size()));
+        const UsbReportResult result =
+            kUsbConnectHandler(meter, window.user, reports, 0, report.data(), static_cast<std::uint16_t>(report.size()));
+        if (result.frame)
+            (void)window.apply(*result.frame);
     });
     fuzzCheck(!error || !error->empty());
     return 0;

@@ -12,7 +12,8 @@ using namespace kx::meter;
 
 namespace {
 
-using Handler = UsbReportOutcome (*)(Meter &, UsbReports &, std::uint8_t, const std::uint8_t *, std::uint16_t);
+using Handler = UsbReportResult (*)(Meter &, const FrameInputs &, UsbReports &, std::uint8_t, const std::uint8_t *,
+                                    std::uint16_t);
 
 #if defined(KX52B_BUILD_40K)
 constexpr Handler kHandlers[] = {&HidSegmentData, &HidExtendedData};
@@ -29,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t pick = data[0];
     const Handler handler = kHandlers[pick % std::size(kHandlers)];
     HeadlessWindow window;
-    window.SetMaxB = pick & 0x40;
-    window.SetMinB = pick & 0x80;
-    Meter meter(window, buildProfileFlags());
+    window.user.SetMaxB = pick & 0x40;
+    window.user.SetMinB = pick & 0x80;
+    Meter meter(buildProfileFlags());
     startProfile(meter);
     UsbReports reports;
 
@@ -46,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         at += 1 + length;
         const std::uint8_t id = length ? report[0] : 0;
         const auto dataSize = static_cast<std::uint16_t>(length ? length - 1 : 0);
-        const UsbReportOutcome outcome = handler(meter, reports, id, report + (length ? 1 : 0), dataSize);
+        const UsbReportResult result = handler(meter, window.user, reports, id, report + (length ? 1 : 0), dataSize);
+        if (result.frame)
+            (void)window.apply(*result.frame);
+        const UsbReportOutcome &outcome = result.outcome;
         const int count = dataSize ? report[1] & 0x0F : 0;
         fuzzCheck(outcome.historyLine.has_value() == (count >= 1 && count <= 9));
         fuzzCheck(reports.UsbFrameOpen == (outcome.historyLine.has_value() && !reports.UsbFrameLost));

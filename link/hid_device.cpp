@@ -35,15 +35,15 @@ std::size_t languageListLength(const StringBuffer &languages)
 } // namespace
 
 THidDevice::THidDevice(std::shared_ptr<HidPlatform> platform, THidPnPInfo info)
-    : Platform(std::move(platform)), Info(std::move(info))
+    : m_platform(std::move(platform)), m_info(std::move(info))
 {
     const int channel = MainChannel();
     if (channel < 0)
         throw EControllerError("device cannot be opened");
-    const std::optional<HidAttributes> attributes = Platform->attributes(channel);
+    const std::optional<HidAttributes> attributes = m_platform->attributes(channel);
     if (!attributes)
         throw EControllerError("device cannot be identified");
-    Attributes = *attributes;
+    m_attributes = *attributes;
     CloseChannels();
 }
 
@@ -51,40 +51,40 @@ THidDevice::~THidDevice() { StopReader(); }
 
 int THidDevice::MainChannel()
 {
-    if (!Main.valid()) {
-        Main = Platform->open(Info.DevicePath, HidAccess::ReadWrite);
-        HasReadWriteAccess = Main.valid();
-        ReadWriteError = HasReadWriteAccess ? 0 : errno;
-        if (!Main.valid())
-            Main = Platform->open(Info.DevicePath, HidAccess::Identify);
+    if (!m_main.valid()) {
+        m_main = m_platform->open(m_info.DevicePath, HidAccess::ReadWrite);
+        m_readWriteAccess = m_main.valid();
+        m_readWriteError = m_readWriteAccess ? 0 : errno;
+        if (!m_main.valid())
+            m_main = m_platform->open(m_info.DevicePath, HidAccess::Identify);
     }
-    return Main.get();
+    return m_main.get();
 }
 
 std::string THidDevice::ProductName()
 {
-    if (Product.empty() && Accessible()) {
+    if (m_product.empty() && Accessible()) {
         const int channel = MainChannel();
         if (channel >= 0) {
-            if (const std::optional<std::u16string> name = Platform->string(channel, HidString::Product))
-                Product = utf8(name->data(), std::min(name->size(), kMaxHidStringUnits));
+            if (const std::optional<std::u16string> name = m_platform->string(channel, HidString::Product))
+                m_product = utf8(name->data(), std::min(name->size(), kMaxHidStringUnits));
         }
         CloseChannels();
     }
-    return Product;
+    return m_product;
 }
 
 std::string THidDevice::SerialNumber()
 {
-    if (Serial.empty() && Accessible()) {
+    if (m_serial.empty() && Accessible()) {
         const int channel = MainChannel();
         if (channel >= 0) {
             StringBuffer serial{};
-            if (const std::optional<std::u16string> text = Platform->string(channel, HidString::Serial))
+            if (const std::optional<std::u16string> text = m_platform->string(channel, HidString::Serial))
                 std::copy_n(text->begin(), std::min(text->size(), kMaxHidStringUnits), serial.begin());
             StringBuffer languages;
             languages.fill(0xFFFF);
-            if (const std::optional<std::u16string> list = Platform->string(channel, HidString::Languages)) {
+            if (const std::optional<std::u16string> list = m_platform->string(channel, HidString::Languages)) {
                 const std::size_t size = std::min(list->size(), kMaxHidStringUnits);
                 std::copy_n(list->begin(), size, languages.begin());
                 languages[size] = 0;
@@ -92,30 +92,30 @@ std::string THidDevice::SerialNumber()
             // A device that answers with its language list for a serial number has none.
             const std::size_t n = languageListLength(languages);
             if (!std::equal(serial.begin(), serial.begin() + static_cast<std::ptrdiff_t>(n), languages.begin()))
-                Serial = utf8(serial.data(), static_cast<std::size_t>(std::find(serial.begin(), serial.end(), 0) - serial.begin()));
+                m_serial = utf8(serial.data(), static_cast<std::size_t>(std::find(serial.begin(), serial.end(), 0) - serial.begin()));
         }
         CloseChannels();
     }
-    return Serial;
+    return m_serial;
 }
 
 std::size_t THidDevice::InputReportLength()
 {
-    if (!InputReports && Accessible()) {
+    if (!m_inputReports && Accessible()) {
         const int channel = MainChannel();
         if (channel >= 0) {
-            if (const std::optional<std::vector<std::uint8_t>> descriptor = Platform->reportDescriptor(channel))
-                InputReports = parseReportDescriptor(*descriptor);
+            if (const std::optional<std::vector<std::uint8_t>> descriptor = m_platform->reportDescriptor(channel))
+                m_inputReports = parseReportDescriptor(*descriptor);
         }
         CloseChannels();
     }
-    return InputReports ? InputReports->InputReportLength : 0;
+    return m_inputReports ? m_inputReports->InputReportLength : 0;
 }
 
 void THidDevice::SetSleepTime(std::int32_t Value)
 {
     if (Value >= 10 && Value <= 10000)
-        ReaderSleepTime = Value;
+        m_readerSleepTime = Value;
 }
 
 void THidDevice::SendFeatureReport(std::vector<std::uint8_t> Report, HidFeatureSender &Sender,
@@ -123,57 +123,57 @@ void THidDevice::SendFeatureReport(std::vector<std::uint8_t> Report, HidFeatureS
 {
     UniqueFd channel;
     if (Accessible())
-        channel = Platform->open(Info.DevicePath, HidAccess::ReadWrite);
+        channel = m_platform->open(m_info.DevicePath, HidAccess::ReadWrite);
     else
-        errno = IsPresent ? EPERM : ENODEV;
-    Sender.send(Platform, std::move(channel), std::move(Report), std::move(Done));
+        errno = m_present ? EPERM : ENODEV;
+    Sender.send(m_platform, std::move(channel), std::move(Report), std::move(Done));
 }
 
 void THidDevice::SetDataHandler(THidDataEvent Handler)
 {
     if (!Handler)
         StopReader();
-    OnData = std::move(Handler);
+    m_onData = std::move(Handler);
     StartReader();
 }
 
 void THidDevice::StartReader()
 {
-    if (!OnData || !IsPresent || !IsClaimed || !HasReadWriteAccess || Reader)
+    if (!m_onData || !m_present || !m_claimed || !m_readWriteAccess || m_reader)
         return;
     InputReportLength();
-    THidDeviceReadThread::Channel channel{Platform, Info.DevicePath, InputReports.value_or(HidInputReports{}),
-                                          ReaderSleepTime};
+    THidDeviceReadThread::Channel channel{m_platform, m_info.DevicePath, m_inputReports.value_or(HidInputReports{}),
+                                          m_readerSleepTime};
     // The handlers are copied for the call: a handler may replace itself while it runs.
     THidDeviceReadThread::Delivery delivery{
         [this](std::uint8_t ReportID, const std::uint8_t *Data, std::uint16_t Size) {
-            if (const THidDataEvent handler = OnData)
+            if (const THidDataEvent handler = m_onData)
                 handler(this, ReportID, Data, Size);
         },
         [this](std::uint32_t Error) {
-            if (const THidDataErrorEvent handler = OnDataError)
+            if (const THidDataErrorEvent handler = m_onDataError)
                 handler(this, Error);
         },
         [this](std::uint32_t Lost) {
-            if (const THidDataLostEvent handler = OnDataLost)
+            if (const THidDataLostEvent handler = m_onDataLost)
                 handler(this, Lost);
         }};
-    Reader = THidDeviceReadThread::Start(std::move(channel), std::move(delivery));
+    m_reader = THidDeviceReadThread::Start(std::move(channel), std::move(delivery));
 }
 
 void THidDevice::StopReader()
 {
     // Taken out first, so that a handler run while it stops sees no reader.
-    if (const std::shared_ptr<THidDeviceReadThread> reader = std::move(Reader))
+    if (const std::shared_ptr<THidDeviceReadThread> reader = std::move(m_reader))
         reader->Stop();
 }
 
 void THidDevice::Unplug()
 {
     CloseChannels();
-    IsPresent = false;
+    m_present = false;
     StopReader();
-    if (const THidPlugEvent handler = std::exchange(OnUnplug, {}))
+    if (const THidPlugEvent handler = std::exchange(m_onUnplug, {}))
         handler(this);
 }
 

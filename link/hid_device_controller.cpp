@@ -13,17 +13,17 @@ int ControllerCount = 0;
 }
 
 THidDeviceController::THidDeviceController(std::shared_ptr<HidPlatform> platform, QObject *owner)
-    : QObject(owner), Platform(std::move(platform))
+    : QObject(owner), m_platform(std::move(platform))
 {
     if (++ControllerCount > 1) {
         --ControllerCount;
         throw EControllerError("Only one THidDeviceController allowed per program");
     }
-    DeviceList = EnumeratePresent();
-    if (const int fd = Platform->notificationFd(); fd >= 0) {
-        Notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        connect(Notifier.get(), &QSocketNotifier::activated, this, [this] {
-            if (Platform->takeNotifications())
+    m_DeviceList = EnumeratePresent();
+    if (const int fd = m_platform->notificationFd(); fd >= 0) {
+        m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
+            if (m_platform->takeNotifications())
                 DeviceChange();
         });
     }
@@ -31,12 +31,12 @@ THidDeviceController::THidDeviceController(std::shared_ptr<HidPlatform> platform
 
 THidDeviceController::~THidDeviceController()
 {
-    Notifier.reset();
-    for (const std::unique_ptr<THidDevice> &device : DeviceList) {
+    m_notifier.reset();
+    for (const std::unique_ptr<THidDevice> &device : m_DeviceList) {
         if (device->Claimed())
             device->Unplug();
     }
-    DeviceList.clear();
+    m_DeviceList.clear();
     --ControllerCount;
 }
 
@@ -44,20 +44,20 @@ std::unique_ptr<THidDevice> THidDeviceController::NewDevice(THidPnPInfo info)
 {
     std::unique_ptr<THidDevice> device;
     try {
-        device = std::make_unique<THidDevice>(Platform, std::move(info));
+        device = std::make_unique<THidDevice>(m_platform, std::move(info));
     } catch (const EControllerError &) {
         return nullptr;
     }
-    device->OnData = Data;
-    device->OnDataError = DataError;
-    device->OnUnplug = Unplug;
+    device->m_onData = m_data;
+    device->m_onDataError = m_dataError;
+    device->m_onUnplug = m_unplug;
     return device;
 }
 
 std::vector<std::unique_ptr<THidDevice>> THidDeviceController::EnumeratePresent()
 {
     std::vector<std::unique_ptr<THidDevice>> devices;
-    for (THidPnPInfo &info : Platform->presentInterfaces()) {
+    for (THidPnPInfo &info : m_platform->presentInterfaces()) {
         if (std::unique_ptr<THidDevice> device = NewDevice(std::move(info)))
             devices.push_back(std::move(device));
     }
@@ -67,13 +67,13 @@ std::vector<std::unique_ptr<THidDevice>> THidDeviceController::EnumeratePresent(
 std::int32_t THidDeviceController::Enumerate()
 {
     std::int32_t offered = 0;
-    for (std::size_t i = 0; i < DeviceList.size(); ++i) {
-        THidDevice *device = DeviceList[i].get();
+    for (std::size_t i = 0; i < m_DeviceList.size(); ++i) {
+        THidDevice *device = m_DeviceList[i].get();
         if (!device->Present())
             continue;
-        device->IsEnumerating = true;
-        const bool more = EnumerateHandler && EnumerateHandler(device, static_cast<std::int32_t>(i));
-        device->IsEnumerating = false;
+        device->m_enumerating = true;
+        const bool more = m_enumerateHandler && m_enumerateHandler(device, static_cast<std::int32_t>(i));
+        device->m_enumerating = false;
         if (!device->Claimed())
             device->CloseChannels();
         ++offered;
@@ -87,35 +87,35 @@ THidDevice *THidDeviceController::ClaimByIndex(std::int32_t Index)
 {
     if (Index < 0 || Index >= Count())
         return nullptr;
-    THidDevice *device = DeviceList[static_cast<std::size_t>(Index)].get();
+    THidDevice *device = m_DeviceList[static_cast<std::size_t>(Index)].get();
     if (device->Claimed())
         return nullptr;
-    device->IsClaimed = true;
+    device->m_claimed = true;
     device->StartReader();
     return device;
 }
 
 void THidDeviceController::Release(THidDevice *HidDev)
 {
-    const THidDataEvent data = HidDev->OnData;
-    const THidPlugEvent unplug = HidDev->OnUnplug;
+    const THidDataEvent data = HidDev->m_onData;
+    const THidPlugEvent unplug = HidDev->m_onUnplug;
     HidDev->SetDataHandler({});
-    HidDev->OnUnplug = {};
+    HidDev->m_onUnplug = {};
     HidDev->CloseChannels();
 
     const std::int32_t index = IndexOf(HidDev);
     if (index < 0)
         return;
-    const auto at = DeviceList.begin() + index;
+    const auto at = m_DeviceList.begin() + index;
     // The twin must exist before the device it replaces is freed; both hold the same record.
     std::unique_ptr<THidDevice> twin = HidDev->Present() ? NewDevice(HidDev->PnPInfo()) : nullptr;
     if (!twin) {
         // Gone, or no longer openable: the entry leaves the list.
-        DeviceList.erase(at);
+        m_DeviceList.erase(at);
         return;
     }
-    twin->OnData = data;
-    twin->OnUnplug = unplug;
+    twin->m_onData = data;
+    twin->m_onUnplug = unplug;
     twin->SetSleepTime(HidDev->SleepTime());
     *at = std::move(twin);
 }
@@ -131,84 +131,84 @@ void THidDeviceController::DeviceChange()
 
     bool changed = false;
     // A device already known to be gone (claimed, waiting for its release) was reported before.
-    for (std::size_t i = DeviceList.size(); i-- > 0;) {
-        THidDevice *device = DeviceList[i].get();
+    for (std::size_t i = m_DeviceList.size(); i-- > 0;) {
+        THidDevice *device = m_DeviceList[i].get();
         if (!device->Present() || presentIn(fresh, *device))
             continue;
         device->Unplug();
-        RunPlugEvent(Removal, device);
+        RunPlugEvent(m_removal, device);
         changed = true;
         if (!device->Claimed())
-            DeviceList.erase(DeviceList.begin() + static_cast<std::ptrdiff_t>(i));
+            m_DeviceList.erase(m_DeviceList.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    std::erase_if(fresh, [&](const std::unique_ptr<THidDevice> &device) { return presentIn(DeviceList, *device); });
+    std::erase_if(fresh, [&](const std::unique_ptr<THidDevice> &device) { return presentIn(m_DeviceList, *device); });
     for (std::unique_ptr<THidDevice> &device : fresh) {
         THidDevice *arrived = device.get();
-        DeviceList.push_back(std::move(device));
+        m_DeviceList.push_back(std::move(device));
         changed = true;
-        RunPlugEvent(Arrival, arrived);
+        RunPlugEvent(m_arrival, arrived);
     }
-    if ((changed || !DeviceChangeReported) && Change)
-        Change();
+    if ((changed || !m_deviceChangeReported) && m_change)
+        m_change();
 }
 
 void THidDeviceController::RunPlugEvent(const THidPlugEvent &handler, THidDevice *HidDev)
 {
     if (!handler)
         return;
-    HidDev->IsEnumerating = true;
+    HidDev->m_enumerating = true;
     handler(HidDev);
-    HidDev->IsEnumerating = false;
+    HidDev->m_enumerating = false;
 }
 
 std::int32_t THidDeviceController::IndexOf(const THidDevice *HidDev) const
 {
-    const auto found = std::find_if(DeviceList.begin(), DeviceList.end(),
+    const auto found = std::find_if(m_DeviceList.begin(), m_DeviceList.end(),
                                     [&](const std::unique_ptr<THidDevice> &device) { return device.get() == HidDev; });
-    return found == DeviceList.end() ? -1 : static_cast<std::int32_t>(found - DeviceList.begin());
+    return found == m_DeviceList.end() ? -1 : static_cast<std::int32_t>(found - m_DeviceList.begin());
 }
 
 void THidDeviceController::SetDevThreadSleepTime(std::int32_t Value)
 {
-    if (Value == ThreadSleepTime)
+    if (Value == m_threadSleepTime)
         return;
-    for (const std::unique_ptr<THidDevice> &device : DeviceList) {
-        if (device->SleepTime() == ThreadSleepTime)
+    for (const std::unique_ptr<THidDevice> &device : m_DeviceList) {
+        if (device->SleepTime() == m_threadSleepTime)
             device->SetSleepTime(Value);
     }
-    ThreadSleepTime = Value;
+    m_threadSleepTime = Value;
 }
 
 void THidDeviceController::SetOnDeviceChange(THidNotifyEvent Value)
 {
-    if (Value == Change)
+    if (Value == m_change)
         return;
-    Change = std::move(Value);
+    m_change = std::move(Value);
     DeviceChange();
-    DeviceChangeReported = true;
+    m_deviceChangeReported = true;
 }
 
 void THidDeviceController::SetOnDeviceData(THidDataEvent Value)
 {
-    if (Value == Data)
+    if (Value == m_data)
         return;
-    for (const std::unique_ptr<THidDevice> &device : DeviceList) {
-        if (device->OnData == Data)
+    for (const std::unique_ptr<THidDevice> &device : m_DeviceList) {
+        if (device->m_onData == m_data)
             device->SetDataHandler(Value);
     }
-    Data = std::move(Value);
+    m_data = std::move(Value);
 }
 
-void THidDeviceController::SetOnDeviceDataError(THidDataErrorEvent Value) { PassOn(DataError, std::move(Value), &THidDevice::OnDataError); }
+void THidDeviceController::SetOnDeviceDataError(THidDataErrorEvent Value) { PassOn(m_dataError, std::move(Value), &THidDevice::m_onDataError); }
 
-void THidDeviceController::SetOnDeviceUnplug(THidPlugEvent Value) { PassOn(Unplug, std::move(Value), &THidDevice::OnUnplug); }
+void THidDeviceController::SetOnDeviceUnplug(THidPlugEvent Value) { PassOn(m_unplug, std::move(Value), &THidDevice::m_onUnplug); }
 
 template <typename Event>
 void THidDeviceController::PassOn(Event &Current, Event Value, Event THidDevice::*Handler)
 {
     if (Value == Current)
         return;
-    for (const std::unique_ptr<THidDevice> &device : DeviceList) {
+    for (const std::unique_ptr<THidDevice> &device : m_DeviceList) {
         if ((*device).*Handler == Current)
             (*device).*Handler = Value;
     }

@@ -42,32 +42,32 @@ public:
     void DeviceChange();
     // Whether device-change notices come (not without the udev daemon); when not, run DeviceChange
     // before relying on the list.
-    bool AnnouncesChanges() const { return Notifier && Platform->announcesChanges(); }
+    bool AnnouncesChanges() const { return m_notifier && m_platform->announcesChanges(); }
 
     // The device list: present devices, and claimed ones that have gone until they are released.
-    std::int32_t Count() const { return static_cast<std::int32_t>(DeviceList.size()); }
-    THidDevice *Devices(std::int32_t Index) const { return DeviceList.at(static_cast<std::size_t>(Index)).get(); }
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_DeviceList.size()); }
+    THidDevice *Devices(std::int32_t Index) const { return m_DeviceList.at(static_cast<std::size_t>(Index)).get(); }
 
     std::string_view Version() const { return "1.0.22"; }
-    std::int32_t DevThreadSleepTime() const { return ThreadSleepTime; }
+    std::int32_t DevThreadSleepTime() const { return m_threadSleepTime; }
     // Devices still on the old wait slice take the new one.
     void SetDevThreadSleepTime(std::int32_t Value);
 
-    const THidPlugEvent &OnArrival() const { return Arrival; }
-    void SetOnArrival(THidPlugEvent Value) { Arrival = std::move(Value); }
-    const THidPlugEvent &OnRemoval() const { return Removal; }
-    void SetOnRemoval(THidPlugEvent Value) { Removal = std::move(Value); }
-    const THidEnumerateEvent &OnEnumerate() const { return EnumerateHandler; }
-    void SetOnEnumerate(THidEnumerateEvent Value) { EnumerateHandler = std::move(Value); }
+    const THidPlugEvent &OnArrival() const { return m_arrival; }
+    void SetOnArrival(THidPlugEvent Value) { m_arrival = std::move(Value); }
+    const THidPlugEvent &OnRemoval() const { return m_removal; }
+    void SetOnRemoval(THidPlugEvent Value) { m_removal = std::move(Value); }
+    const THidEnumerateEvent &OnEnumerate() const { return m_enumerateHandler; }
+    void SetOnEnumerate(THidEnumerateEvent Value) { m_enumerateHandler = std::move(Value); }
     // Assigning a new handler runs DeviceChange at once, and the handler at its end.
-    const THidNotifyEvent &OnDeviceChange() const { return Change; }
+    const THidNotifyEvent &OnDeviceChange() const { return m_change; }
     void SetOnDeviceChange(THidNotifyEvent Value);
     // Handlers given to new devices; devices still holding the old one take the new one.
-    const THidDataEvent &OnDeviceData() const { return Data; }
+    const THidDataEvent &OnDeviceData() const { return m_data; }
     void SetOnDeviceData(THidDataEvent Value);
-    const THidDataErrorEvent &OnDeviceDataError() const { return DataError; }
+    const THidDataErrorEvent &OnDeviceDataError() const { return m_dataError; }
     void SetOnDeviceDataError(THidDataErrorEvent Value);
-    const THidPlugEvent &OnDeviceUnplug() const { return Unplug; }
+    const THidPlugEvent &OnDeviceUnplug() const { return m_unplug; }
     void SetOnDeviceUnplug(THidPlugEvent Value);
 
 private:
@@ -82,18 +82,18 @@ private:
     template <typename Event>
     void PassOn(Event &Current, Event Value, Event THidDevice::*Handler);
 
-    std::shared_ptr<HidPlatform> Platform;
-    std::vector<std::unique_ptr<THidDevice>> DeviceList;
-    std::unique_ptr<QSocketNotifier> Notifier;
-    bool DeviceChangeReported = false;
-    std::int32_t ThreadSleepTime = 100;
-    THidPlugEvent Arrival;
-    THidPlugEvent Removal;
-    THidEnumerateEvent EnumerateHandler;
-    THidNotifyEvent Change;
-    THidDataEvent Data;
-    THidDataErrorEvent DataError;
-    THidPlugEvent Unplug;
+    std::shared_ptr<HidPlatform> m_platform;
+    std::vector<std::unique_ptr<THidDevice>> m_DeviceList;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    bool m_deviceChangeReported = false;
+    std::int32_t m_threadSleepTime = 100;
+    THidPlugEvent m_arrival;
+    THidPlugEvent m_removal;
+    THidEnumerateEvent m_enumerateHandler;
+    THidNotifyEvent m_change;
+    THidDataEvent m_data;
+    THidDataErrorEvent m_dataError;
+    THidPlugEvent m_unplug;
 };
 
 } // namespace kx::link

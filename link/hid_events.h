@@ -20,20 +20,20 @@ public:
     HidEvent() = default;
     template <typename F>
         requires(!std::same_as<std::remove_cvref_t<F>, HidEvent> && std::constructible_from<std::function<Signature>, F>)
-    HidEvent(F &&handler) : handler_(std::make_shared<const std::function<Signature>>(std::forward<F>(handler)))
+    HidEvent(F &&handler) : m_handler(std::make_shared<const std::function<Signature>>(std::forward<F>(handler)))
     {
     }
 
-    explicit operator bool() const { return handler_ != nullptr; }
+    explicit operator bool() const { return m_handler != nullptr; }
     template <typename... Args>
     auto operator()(Args &&...args) const
     {
-        return (*handler_)(std::forward<Args>(args)...);
+        return (*m_handler)(std::forward<Args>(args)...);
     }
     friend bool operator==(const HidEvent &, const HidEvent &) = default;
 
 private:
-    std::shared_ptr<const std::function<Signature>> handler_;
+    std::shared_ptr<const std::function<Signature>> m_handler;
 };
 
 // A device appeared or disappeared.

@@ -6,19 +6,19 @@
 
 namespace kx::link {
 
-HidFeatureSender::HidFeatureSender(std::chrono::milliseconds bound, QObject *parent) : QObject(parent), bound_(bound)
+HidFeatureSender::HidFeatureSender(std::chrono::milliseconds bound, QObject *parent) : QObject(parent), m_bound(bound)
 {
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, [this] {
-        if (Done done = std::exchange(pending_, {}))
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        if (Done done = std::exchange(m_pending, {}))
             done(ETIMEDOUT);
     });
 }
 
 HidFeatureSender::~HidFeatureSender()
 {
-    if (worker_.joinable())
-        worker_.join();
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void HidFeatureSender::send(std::shared_ptr<HidPlatform> platform, UniqueFd channel, std::vector<std::uint8_t> report,
@@ -28,35 +28,35 @@ void HidFeatureSender::send(std::shared_ptr<HidPlatform> platform, UniqueFd chan
         finishLater(std::move(done), errno);
         return;
     }
-    if (busy_) {
+    if (m_busy) {
         finishLater(std::move(done), EBUSY);
         return;
     }
     // The last worker has answered; only its thread's end is left to collect.
-    if (worker_.joinable())
-        worker_.join();
-    busy_ = true;
-    pending_ = std::move(done);
-    deadline_.start(bound_);
+    if (m_worker.joinable())
+        m_worker.join();
+    m_busy = true;
+    m_pending = std::move(done);
+    m_deadline.start(m_bound);
     try {
-        worker_ = std::thread([this, platform = std::move(platform), channel = std::move(channel),
+        m_worker = std::thread([this, platform = std::move(platform), channel = std::move(channel),
                                report = std::move(report)] {
             const int error = platform->sendFeatureReport(channel.get(), report.data(), report.size()) ? 0 : errno;
             // Delivered while this object lives: its destructor waits for this thread.
             QMetaObject::invokeMethod(this, [this, error] { answered(error); }, Qt::QueuedConnection);
         });
     } catch (const std::system_error &failure) {
-        busy_ = false;
-        deadline_.stop();
-        finishLater(std::exchange(pending_, {}), failure.code().value());
+        m_busy = false;
+        m_deadline.stop();
+        finishLater(std::exchange(m_pending, {}), failure.code().value());
     }
 }
 
 void HidFeatureSender::answered(int error)
 {
-    busy_ = false;
-    deadline_.stop();
-    if (Done done = std::exchange(pending_, {}))
+    m_busy = false;
+    m_deadline.stop();
+    if (Done done = std::exchange(m_pending, {}))
         done(error);
 }
 

@@ -41,11 +41,11 @@ private:
     void answered(int error);
     void finishLater(Done done, int error);
 
-    const std::chrono::milliseconds bound_;
-    QTimer deadline_;
-    Done pending_; // the caller of the report in flight, until answered or timed out
-    bool busy_ = false;
-    std::thread worker_;
+    const std::chrono::milliseconds m_bound;
+    QTimer m_deadline;
+    Done m_pending; // the caller of the report in flight, until answered or timed out
+    bool m_busy = false;
+    std::thread m_worker;
 };
 
 } // namespace kx::link

@@ -43,19 +43,19 @@ std::shared_ptr<THidDeviceReadThread> THidDeviceReadThread::Start(Channel channe
     std::shared_ptr<THidDeviceReadThread> reader(
         new THidDeviceReadThread(std::move(channel), std::move(delivery), std::move(ready), std::move(wake)));
 
-    reader->readyNotifier_ = std::make_unique<QSocketNotifier>(reader->ready_.get(), QSocketNotifier::Read);
-    QSocketNotifier *notifier = reader->readyNotifier_.get();
+    reader->m_readyNotifier = std::make_unique<QSocketNotifier>(reader->m_ready.get(), QSocketNotifier::Read);
+    QSocketNotifier *notifier = reader->m_readyNotifier.get();
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [weak = std::weak_ptr(reader)] {
         // Holding the reader keeps the report being delivered alive even if the handler stops and
         // drops it.
         if (const std::shared_ptr<THidDeviceReadThread> self = weak.lock()) {
             std::uint64_t count = 0;
-            (void)!::read(self->ready_.get(), &count, sizeof count);
+            (void)!::read(self->m_ready.get(), &count, sizeof count);
             self->deliverQueued();
         }
     });
     try {
-        reader->thread_ = std::thread(&THidDeviceReadThread::run, reader.get());
+        reader->m_thread = std::thread(&THidDeviceReadThread::run, reader.get());
     } catch (const std::system_error &) {
         return nullptr;
     }
@@ -63,10 +63,10 @@ std::shared_ptr<THidDeviceReadThread> THidDeviceReadThread::Start(Channel channe
 }
 
 THidDeviceReadThread::THidDeviceReadThread(Channel channel, Delivery delivery, UniqueFd ready, UniqueFd wake)
-    : channel_(std::move(channel)), delivery_(std::move(delivery)),
-      slot_(std::max<std::size_t>(channel_.reports.InputReportLength, 1)),
-      capacity_(queueCapacity(slot_, channel_.queueLength)), ready_(std::move(ready)), wake_(std::move(wake)),
-      items_(capacity_), bytes_(capacity_ * slot_), delivered_(slot_)
+    : m_channel(std::move(channel)), m_delivery(std::move(delivery)),
+      m_slot(std::max<std::size_t>(m_channel.reports.InputReportLength, 1)),
+      m_capacity(queueCapacity(m_slot, m_channel.queueLength)), m_ready(std::move(ready)), m_wake(std::move(wake)),
+      m_items(m_capacity), m_bytes(m_capacity * m_slot), m_delivered(m_slot)
 {
 }
 
@@ -74,33 +74,33 @@ THidDeviceReadThread::~THidDeviceReadThread() { Stop(); }
 
 void THidDeviceReadThread::Stop()
 {
-    stopped_ = true;
-    if (thread_.joinable()) {
-        stopRequested_ = true;
-        signal(wake_);
-        thread_.join();
+    m_stopped = true;
+    if (m_thread.joinable()) {
+        m_stopRequested = true;
+        signal(m_wake);
+        m_thread.join();
     }
     {
-        std::lock_guard lock(mutex_);
-        size_ = 0;
-        lost_ = 0;
+        std::lock_guard lock(m_mutex);
+        m_size = 0;
+        m_lost = 0;
     }
     // Stopped from inside a delivery, which its notifier is still emitting: delete it afterwards.
-    if (delivering_ && readyNotifier_)
-        readyNotifier_.release()->deleteLater();
+    if (m_delivering && m_readyNotifier)
+        m_readyNotifier.release()->deleteLater();
     else
-        readyNotifier_.reset();
+        m_readyNotifier.reset();
 }
 
 void THidDeviceReadThread::run()
 {
     // A device without numbered reports sends none of its ID byte; the buffer keeps 0 there.
-    const std::size_t offset = channel_.reports.numbered ? 0 : 1;
-    std::vector<std::uint8_t> buffer(slot_);
+    const std::size_t offset = m_channel.reports.numbered ? 0 : 1;
+    std::vector<std::uint8_t> buffer(m_slot);
     UniqueFd channel;
-    while (!stopRequested_) {
+    while (!m_stopRequested) {
         if (!channel.valid()) {
-            channel = channel_.platform->open(channel_.DevicePath, HidAccess::Read);
+            channel = m_channel.platform->open(m_channel.DevicePath, HidAccess::Read);
             if (!channel.valid()) {
                 const auto error = static_cast<std::uint32_t>(errno);
                 enqueue({Kind::Error, error, 0}, nullptr);
@@ -111,12 +111,12 @@ void THidDeviceReadThread::run()
             }
         }
         int events = 0;
-        while ((events = waitFor(channel.get(), channel_.SleepTime)) == 0) {
+        while ((events = waitFor(channel.get(), m_channel.SleepTime)) == 0) {
         }
         if (events < 0)
             break;
         std::fill(buffer.begin(), buffer.end(), 0);
-        const ssize_t count = channel_.platform->read(channel.get(), buffer.data() + offset, buffer.size() - offset);
+        const ssize_t count = m_channel.platform->read(channel.get(), buffer.data() + offset, buffer.size() - offset);
         if (count > 0) {
             enqueue({Kind::Report, static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(offset), 0},
                     buffer.data());
@@ -132,9 +132,9 @@ void THidDeviceReadThread::run()
 
 int THidDeviceReadThread::waitFor(int channel, int ms)
 {
-    pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {channel, POLLIN, 0}};
+    pollfd fds[2] = {{m_wake.get(), POLLIN, 0}, {channel, POLLIN, 0}};
     const int ready = ::poll(fds, channel >= 0 ? 2 : 1, ms);
-    if (stopRequested_)
+    if (m_stopRequested)
         return -1;
     return ready > 0 && channel >= 0 ? fds[1].revents : 0;
 }
@@ -143,64 +143,64 @@ void THidDeviceReadThread::enqueue(Item item, const std::uint8_t *bytes)
 {
     bool wasEmpty = false;
     {
-        std::lock_guard lock(mutex_);
-        if (size_ == capacity_) {
-            ++lost_;
+        std::lock_guard lock(m_mutex);
+        if (m_size == m_capacity) {
+            ++m_lost;
             return;
         }
-        const std::size_t at = (head_ + size_) % capacity_;
-        item.lostBefore = std::exchange(lost_, 0);
-        items_[at] = item;
+        const std::size_t at = (m_head + m_size) % m_capacity;
+        item.lostBefore = std::exchange(m_lost, 0);
+        m_items[at] = item;
         if (bytes)
-            std::copy_n(bytes, item.value, bytes_.begin() + static_cast<std::ptrdiff_t>(at * slot_));
-        wasEmpty = size_++ == 0;
+            std::copy_n(bytes, item.value, m_bytes.begin() + static_cast<std::ptrdiff_t>(at * m_slot));
+        wasEmpty = m_size++ == 0;
     }
     if (wasEmpty)
-        signal(ready_);
+        signal(m_ready);
 }
 
 bool THidDeviceReadThread::takeNext(Item &item)
 {
-    std::lock_guard lock(mutex_);
-    if (size_ == 0) {
+    std::lock_guard lock(m_mutex);
+    if (m_size == 0) {
         // Lost at the end of what the reader had: said as soon as the queue is worked off.
-        item = {Kind::Report, 0, std::exchange(lost_, 0)};
+        item = {Kind::Report, 0, std::exchange(m_lost, 0)};
         return item.lostBefore > 0;
     }
-    item = items_[head_];
+    item = m_items[m_head];
     if (item.kind == Kind::Report)
-        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(head_ * slot_), item.value, delivered_.begin());
-    head_ = (head_ + 1) % capacity_;
-    --size_;
+        std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_head * m_slot), item.value, m_delivered.begin());
+    m_head = (m_head + 1) % m_capacity;
+    --m_size;
     return true;
 }
 
 void THidDeviceReadThread::deliverQueued()
 {
     // A handler's nested event loop: the delivery it runs in goes on when it returns.
-    if (delivering_)
+    if (m_delivering)
         return;
-    delivering_ = true;
+    m_delivering = true;
     const auto end = std::chrono::steady_clock::now() + kHandOverSlice;
     Item item;
-    while (!stopped_ && takeNext(item)) {
-        if (item.lostBefore > 0 && delivery_.lost)
-            delivery_.lost(item.lostBefore);
-        if (stopped_)
+    while (!m_stopped && takeNext(item)) {
+        if (item.lostBefore > 0 && m_delivery.lost)
+            m_delivery.lost(item.lostBefore);
+        if (m_stopped)
             break;
         if (item.kind == Kind::Error) {
-            if (delivery_.error)
-                delivery_.error(item.value);
-        } else if (item.value > 0 && delivery_.report) {
-            delivery_.report(delivered_[0], delivered_.data() + 1, static_cast<std::uint16_t>(item.value - 1));
+            if (m_delivery.error)
+                m_delivery.error(item.value);
+        } else if (item.value > 0 && m_delivery.report) {
+            m_delivery.report(m_delivered[0], m_delivered.data() + 1, static_cast<std::uint16_t>(item.value - 1));
         }
         if (std::chrono::steady_clock::now() >= end) {
             // The rest after the events that waited meanwhile.
-            signal(ready_);
+            signal(m_ready);
             break;
         }
     }
-    delivering_ = false;
+    m_delivering = false;
 }
 
 } // namespace kx::link

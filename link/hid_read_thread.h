@@ -82,30 +82,30 @@ private:
     void enqueue(Item item, const std::uint8_t *bytes);
     // On the user-interface thread: hands queued items over for one slice.
     void deliverQueued();
-    // Takes the oldest item out of the queue (a report's bytes into delivered_); false when empty.
+    // Takes the oldest item out of the queue (a report's bytes into m_delivered); false when empty.
     bool takeNext(Item &item);
 
-    const Channel channel_;
-    const Delivery delivery_;
-    const std::size_t slot_;     // bytes of one report in the queue
-    const std::size_t capacity_; // reports the queue holds
-    UniqueFd ready_;             // readable while reports wait for the user-interface thread
-    UniqueFd wake_;              // wakes the reader's wait when a stop is requested
-    std::unique_ptr<QSocketNotifier> readyNotifier_;
-    std::thread thread_;
-    std::atomic<bool> stopRequested_ = false;
+    const Channel m_channel;
+    const Delivery m_delivery;
+    const std::size_t m_slot;     // bytes of one report in the queue
+    const std::size_t m_capacity; // reports the queue holds
+    UniqueFd m_ready;             // readable while reports wait for the user-interface thread
+    UniqueFd m_wake;              // wakes the reader's wait when a stop is requested
+    std::unique_ptr<QSocketNotifier> m_readyNotifier;
+    std::thread m_thread;
+    std::atomic<bool> m_stopRequested = false;
 
-    std::mutex mutex_; // guards the queue: items_, bytes_, head_, size_, lost_
-    std::vector<Item> items_;
-    std::vector<std::uint8_t> bytes_; // slot_ bytes for each item
-    std::size_t head_ = 0;
-    std::size_t size_ = 0;
-    std::uint32_t lost_ = 0;
+    std::mutex m_mutex; // guards the queue: m_items, m_bytes, m_head, m_size, m_lost
+    std::vector<Item> m_items;
+    std::vector<std::uint8_t> m_bytes; // m_slot bytes for each item
+    std::size_t m_head = 0;
+    std::size_t m_size = 0;
+    std::uint32_t m_lost = 0;
 
     // The user-interface thread's own.
-    std::vector<std::uint8_t> delivered_; // the report being handed over
-    bool delivering_ = false;
-    bool stopped_ = false;
+    std::vector<std::uint8_t> m_delivered; // the report being handed over
+    bool m_delivering = false;
+    bool m_stopped = false;
 };
 
 } // namespace kx::link

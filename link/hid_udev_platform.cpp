@@ -31,21 +31,21 @@ constexpr const char *kUdevDaemonSocket = "/run/udev/control";
 
 class UdevHidPlatform final : public HidPlatform {
 public:
-    explicit UdevHidPlatform(std::unique_ptr<UdevLibrary> library) : udev_(std::move(library))
+    explicit UdevHidPlatform(std::unique_ptr<UdevLibrary> library) : m_udev(std::move(library))
     {
-        if (!udev_)
+        if (!m_udev)
             return;
-        monitor_ = udev_->udev_monitor_new_from_netlink(udev_->context(), "udev");
-        if (monitor_ && (udev_->udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
-                         udev_->udev_monitor_enable_receiving(monitor_) < 0)) {
-            udev_->udev_monitor_unref(monitor_);
-            monitor_ = nullptr;
+        m_monitor = m_udev->udev_monitor_new_from_netlink(m_udev->context(), "udev");
+        if (m_monitor && (m_udev->udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "hidraw", nullptr) < 0 ||
+                         m_udev->udev_monitor_enable_receiving(m_monitor) < 0)) {
+            m_udev->udev_monitor_unref(m_monitor);
+            m_monitor = nullptr;
         }
     }
     ~UdevHidPlatform() override
     {
-        if (monitor_)
-            udev_->udev_monitor_unref(monitor_);
+        if (m_monitor)
+            m_udev->udev_monitor_unref(m_monitor);
     }
     UdevHidPlatform(const UdevHidPlatform &) = delete;
     UdevHidPlatform &operator=(const UdevHidPlatform &) = delete;
@@ -53,37 +53,37 @@ public:
     std::vector<THidPnPInfo> presentInterfaces() override
     {
         std::vector<THidPnPInfo> interfaces;
-        if (!udev_)
+        if (!m_udev)
             return interfaces;
-        udev_enumerate *scan = udev_->udev_enumerate_new(udev_->context());
+        udev_enumerate *scan = m_udev->udev_enumerate_new(m_udev->context());
         if (!scan)
             return interfaces;
-        if (udev_->udev_enumerate_add_match_subsystem(scan, "hidraw") >= 0 &&
-            udev_->udev_enumerate_scan_devices(scan) >= 0) {
-            for (udev_list_entry *entry = udev_->udev_enumerate_get_list_entry(scan); entry;
-                 entry = udev_->udev_list_entry_get_next(entry)) {
-                const char *syspath = udev_->udev_list_entry_get_name(entry);
-                const UdevLibrary::Device device = udev_->device(udev_->udev_device_new_from_syspath(udev_->context(), syspath));
-                const char *node = device ? udev_->udev_device_get_devnode(device.get()) : nullptr;
+        if (m_udev->udev_enumerate_add_match_subsystem(scan, "hidraw") >= 0 &&
+            m_udev->udev_enumerate_scan_devices(scan) >= 0) {
+            for (udev_list_entry *entry = m_udev->udev_enumerate_get_list_entry(scan); entry;
+                 entry = m_udev->udev_list_entry_get_next(entry)) {
+                const char *syspath = m_udev->udev_list_entry_get_name(entry);
+                const UdevLibrary::Device device = m_udev->device(m_udev->udev_device_new_from_syspath(m_udev->context(), syspath));
+                const char *node = device ? m_udev->udev_device_get_devnode(device.get()) : nullptr;
                 if (node)
                     interfaces.push_back({node, syspath});
             }
         }
-        udev_->udev_enumerate_unref(scan);
+        m_udev->udev_enumerate_unref(scan);
         return interfaces;
     }
 
-    int notificationFd() override { return monitor_ ? udev_->udev_monitor_get_fd(monitor_) : -1; }
+    int notificationFd() override { return m_monitor ? m_udev->udev_monitor_get_fd(m_monitor) : -1; }
 
     bool takeNotifications() override
     {
         bool any = false;
-        while (const UdevLibrary::Device device = udev_->device(udev_->udev_monitor_receive_device(monitor_)))
+        while (const UdevLibrary::Device device = m_udev->device(m_udev->udev_monitor_receive_device(m_monitor)))
             any = true;
         return any;
     }
 
-    bool announcesChanges() override { return monitor_ && ::access(kUdevDaemonSocket, F_OK) == 0; }
+    bool announcesChanges() override { return m_monitor && ::access(kUdevDaemonSocket, F_OK) == 0; }
 
     UniqueFd open(const std::string &path, HidAccess access) override
     {
@@ -128,10 +128,10 @@ public:
         }
         // Without read access the kernel still shows the descriptor to everyone in sysfs.
         const UdevLibrary::Device node = nodeDevice(channel);
-        udev_device *hid = node ? udev_->udev_device_get_parent_with_subsystem_devtype(node.get(), "hid", nullptr) : nullptr;
+        udev_device *hid = node ? m_udev->udev_device_get_parent_with_subsystem_devtype(node.get(), "hid", nullptr) : nullptr;
         if (!hid)
             return std::nullopt;
-        std::ifstream file(std::string(udev_->udev_device_get_syspath(hid)) + "/report_descriptor", std::ios::binary);
+        std::ifstream file(std::string(m_udev->udev_device_get_syspath(hid)) + "/report_descriptor", std::ios::binary);
         if (!file)
             return std::nullopt;
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -159,9 +159,9 @@ private:
     UdevLibrary::Device nodeDevice(int channel)
     {
         struct stat status {};
-        if (!udev_ || ::fstat(channel, &status) != 0 || !S_ISCHR(status.st_mode))
-            return UdevLibrary::Device(nullptr, {udev_.get()});
-        return udev_->device(udev_->udev_device_new_from_devnum(udev_->context(), 'c', status.st_rdev));
+        if (!m_udev || ::fstat(channel, &status) != 0 || !S_ISCHR(status.st_mode))
+            return UdevLibrary::Device(nullptr, {m_udev.get()});
+        return m_udev->device(m_udev->udev_device_new_from_devnum(m_udev->context(), 'c', status.st_rdev));
     }
     // A property (PROPERTY) or else a sysfs attribute (ATTRIBUTE) of the node's nearest parent of
     // SUBSYSTEM (and DEVTYPE).
@@ -169,11 +169,11 @@ private:
                                            const char *property, const char *attribute = nullptr)
     {
         const UdevLibrary::Device node = nodeDevice(channel);
-        udev_device *parent = node ? udev_->udev_device_get_parent_with_subsystem_devtype(node.get(), subsystem, devtype) : nullptr;
+        udev_device *parent = node ? m_udev->udev_device_get_parent_with_subsystem_devtype(node.get(), subsystem, devtype) : nullptr;
         if (!parent)
             return std::nullopt;
-        const char *value = property ? udev_->udev_device_get_property_value(parent, property)
-                                     : udev_->udev_device_get_sysattr_value(parent, attribute);
+        const char *value = property ? m_udev->udev_device_get_property_value(parent, property)
+                                     : m_udev->udev_device_get_sysattr_value(parent, attribute);
         return value ? std::optional<std::string>(value) : std::nullopt;
     }
     std::optional<std::string> usbAttribute(int channel, const char *name)
@@ -187,8 +187,8 @@ private:
         return text ? static_cast<std::uint16_t>(std::strtoul(text->c_str(), nullptr, 16)) : 0;
     }
 
-    std::unique_ptr<UdevLibrary> udev_;
-    udev_monitor *monitor_ = nullptr;
+    std::unique_ptr<UdevLibrary> m_udev;
+    udev_monitor *m_monitor = nullptr;
 };
 
 } // namespace

@@ -70,13 +70,13 @@ std::uint32_t lineControlFlags(const LineSettings &settings)
 
 SerialLine::~SerialLine() { close(); }
 
-SerialLine::SerialLine(SerialLine &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+SerialLine::SerialLine(SerialLine &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
 
 SerialLine &SerialLine::operator=(SerialLine &&other) noexcept
 {
     if (this != &other) {
         close();
-        fd_ = std::exchange(other.fd_, -1);
+        m_fd = std::exchange(other.m_fd, -1);
     }
     return *this;
 }
@@ -107,22 +107,22 @@ std::string SerialLine::open(const std::string &devicePath)
         ::close(fd);
         return held ? inUse(device) : systemText(error);
     }
-    fd_ = fd;
+    m_fd = fd;
     return {};
 }
 
 void SerialLine::close()
 {
-    if (fd_ < 0)
+    if (m_fd < 0)
         return;
-    ::close(fd_); // also releases the flock
-    fd_ = -1;
+    ::close(m_fd); // also releases the flock
+    m_fd = -1;
 }
 
 void SerialLine::apply(const LineSettings &settings)
 {
     termios2 t{};
-    if (fd_ < 0 || ioctl(fd_, TCGETS2, &t) != 0)
+    if (m_fd < 0 || ioctl(m_fd, TCGETS2, &t) != 0)
         return;
     // Binary: no translation, no echo, no signals; parity is not checked, so every byte arrives
     // as it was sent, NUL included.
@@ -145,26 +145,26 @@ void SerialLine::apply(const LineSettings &settings)
     // when nothing has, and returns 0 only on hang-up, so the three cases stay apart.
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    ioctl(fd_, TCSETS2, &t);
+    ioctl(m_fd, TCSETS2, &t);
 
-    setModemLine(fd_, TIOCM_DTR, settings.dtrOn);
+    setModemLine(m_fd, TIOCM_DTR, settings.dtrOn);
     // Under RTS/CTS the kernel drops RTS when the input queue fills and raises it again as it
     // drains; it starts raised, also when handshaking is turned on while the port is open.
-    setModemLine(fd_, TIOCM_RTS, settings.hwHandshaking == TComPortHwHandshaking::hhRTSCTS);
+    setModemLine(m_fd, TIOCM_RTS, settings.hwHandshaking == TComPortHwHandshaking::hhRTSCTS);
 }
 
 void SerialLine::purge(bool input, bool output)
 {
-    if (fd_ < 0 || !(input || output))
+    if (m_fd < 0 || !(input || output))
         return;
-    ioctl(fd_, TCFLSH, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
+    ioctl(m_fd, TCFLSH, input && output ? TCIOFLUSH : input ? TCIFLUSH : TCOFLUSH);
 }
 
 SerialLine::ReadResult SerialLine::read(char *buffer, std::int32_t size)
 {
-    if (fd_ < 0 || size <= 0)
+    if (m_fd < 0 || size <= 0)
         return {};
-    const ssize_t n = ::read(fd_, buffer, static_cast<std::size_t>(size));
+    const ssize_t n = ::read(m_fd, buffer, static_cast<std::size_t>(size));
     if (n > 0)
         return {static_cast<std::int32_t>(n), {}};
     if (n == 0)

@@ -29,7 +29,7 @@ public:
     // another program"; an empty text on success.
     std::string open(const std::string &devicePath);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return m_fd >= 0; }
 
     // Raw binary line with the given format, reads that return at once, DTR as asked and RTS off
     // unless RTS/CTS drives it. A terminal that refuses an item (a pty has no modem lines) keeps
@@ -46,7 +46,7 @@ public:
     ReadResult read(char *buffer, std::int32_t size);
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 // The control-mode bits (termios c_cflag) for the settings' character size, parity, stop bits and

@@ -10,10 +10,10 @@
 
 namespace kx::link {
 
-TSerialPortDriver::TSerialPortDriver(QObject *owner) : QObject(owner), Buffer(2048)
+TSerialPortDriver::TSerialPortDriver(QObject *owner) : QObject(owner), m_buffer(2048)
 {
-    PollTimer.setParent(this);
-    QObject::connect(&PollTimer, &QTimer::timeout, this, &TSerialPortDriver::PollTick);
+    m_pollTimer.setParent(this);
+    QObject::connect(&m_pollTimer, &QTimer::timeout, this, &TSerialPortDriver::PollTick);
 }
 
 TSerialPortDriver::~TSerialPortDriver() { Disconnect(); }
@@ -24,16 +24,16 @@ bool TSerialPortDriver::Connect()
         return true;
     const std::string path = DevicePath();
     if (path.empty()) {
-        LastErrorText = "no serial device found for " + comPortName(Port) + " (set KX52B_"
-                        + comPortName(Port) + " to a device path)";
+        m_lastErrorText = "no serial device found for " + comPortName(m_port) + " (set KX52B_"
+                          + comPortName(m_port) + " to a device path)";
         return false;
     }
-    if (std::string error = Line.open(path); !error.empty()) {
-        LastErrorText = std::move(error);
+    if (std::string error = m_line.open(path); !error.empty()) {
+        m_lastErrorText = std::move(error);
         return false;
     }
-    OpenDevice = path;
-    LastErrorText.clear();
+    m_openDevice = path;
+    m_lastErrorText.clear();
     ApplySettings();
     StartPolling();
     return true;
@@ -43,70 +43,70 @@ void TSerialPortDriver::Disconnect()
 {
     if (!IsConnected())
         return;
-    PollTimer.stop();
-    Line.close();
-    OpenDevice.clear();
+    m_pollTimer.stop();
+    m_line.close();
+    m_openDevice.clear();
 }
 
 void TSerialPortDriver::ApplySettings()
 {
     if (!IsConnected())
         return;
-    Line.apply(Settings);
+    m_line.apply(m_settings);
     PurgeBuffers(true, true);
     // Queue sizes would be requested here; Linux terminals have fixed queues.
 }
 
-void TSerialPortDriver::PurgeBuffers(bool Input, bool Output) { Line.purge(Input, Output); }
+void TSerialPortDriver::PurgeBuffers(bool Input, bool Output) { m_line.purge(Input, Output); }
 
 void TSerialPortDriver::PollTick()
 {
     // A receiver that ran a nested event loop would let the timer poll again while the buffer is
     // still being read; the bytes wait in the port for the next tick instead.
-    if (!IsConnected() || InsidePoll)
+    if (!IsConnected() || m_insidePoll)
         return;
-    const QScopedValueRollback<bool> polling(InsidePoll, true);
+    const QScopedValueRollback<bool> polling(m_insidePoll, true);
     const SerialLine::ReadResult result =
-        Line.read(Buffer.data(), static_cast<std::int32_t>(Buffer.size()));
+        m_line.read(m_buffer.data(), static_cast<std::int32_t>(m_buffer.size()));
     if (!result.lostReason.empty()) {
         // An unplugged adapter reports the same failure on every read: close instead of polling on.
-        LastErrorText = result.lostReason;
+        m_lastErrorText = result.lostReason;
         Disconnect();
         if (OnConnectionLost)
             OnConnectionLost(this);
         return;
     }
     if (result.count > 0 && OnReceiveData)
-        OnReceiveData(this, Buffer.data(), result.count);
+        OnReceiveData(this, m_buffer.data(), result.count);
 }
 
 std::string TSerialPortDriver::PortName() const
 {
-    return Device.empty() ? comPortName(Port) : Device;
+    return m_device.empty() ? comPortName(m_port) : m_device;
 }
 
 std::string TSerialPortDriver::DevicePath() const
 {
     if (IsConnected())
-        return OpenDevice;
-    return Device.empty() ? comPortDevicePath(Port) : Device;
+        return m_openDevice;
+    return m_device.empty() ? comPortDevicePath(m_port) : m_device;
 }
 
 void TSerialPortDriver::SetComPort(TComPortNumber Value)
 {
     if (!IsConnected())
-        Port = Value;
+        m_port = Value;
 }
 
 void TSerialPortDriver::SetComPortDevice(std::string Value)
 {
     if (!IsConnected())
-        Device = std::move(Value);
+        m_device = std::move(Value);
 }
 
 void TSerialPortDriver::StoreLineSetting(auto LineSettings::*Item, auto Value)
 {
-    Settings.*Item = Value;
+    m_settings.*Item = Value;
     ApplySettings();
 }
 
@@ -127,16 +127,16 @@ void TSerialPortDriver::SetComPortInBufSize(std::uint16_t Value)
 {
     if (IsConnected())
         return;
-    Buffer = std::vector<char>(Value);
+    m_buffer = std::vector<char>(Value);
 }
 
 void TSerialPortDriver::SetComPortPollingDelay(std::uint16_t Value)
 {
-    if (Value == PollingDelay)
+    if (Value == m_pollingDelay)
         return;
-    PollingDelay = Value;
+    m_pollingDelay = Value;
     if (IsConnected()) {
-        PollTimer.stop();
+        m_pollTimer.stop();
         StartPolling();
     }
 }
@@ -144,7 +144,7 @@ void TSerialPortDriver::SetComPortPollingDelay(std::uint16_t Value)
 void TSerialPortDriver::StartPolling()
 {
     // A zero period would make the timer fire on every pass of the event loop and spin the CPU.
-    PollTimer.start(std::max<int>(PollingDelay, 1));
+    m_pollTimer.start(std::max<int>(m_pollingDelay, 1));
 }
 
 void SelectPort(TSerialPortDriver &Driver, std::string_view Name)

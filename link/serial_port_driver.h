@@ -38,7 +38,7 @@ public:
     // nothing reopened or re-applied. On false, LastError() holds the reason.
     bool Connect();
     void Disconnect();
-    bool IsConnected() const { return Line.isOpen(); }
+    bool IsConnected() const { return m_line.isOpen(); }
     // Pushes the line settings to the open port and discards what waits in both directions.
     void ApplySettings();
     void PurgeBuffers(bool Input, bool Output);
@@ -49,7 +49,7 @@ public:
 
     // The system's text for the last failed Connect or for the loss of an open port; empty after
     // a successful Connect.
-    const std::string &LastError() const { return LastErrorText; }
+    const std::string &LastError() const { return m_lastErrorText; }
 
     // "COM1" to "COM4", or the device path when one is set.
     std::string PortName() const;
@@ -57,35 +57,35 @@ public:
     // ComPort; empty when no device is known for that COM port.
     std::string DevicePath() const;
 
-    TComPortNumber ComPort() const { return Port; }
+    TComPortNumber ComPort() const { return m_port; }
     void SetComPort(TComPortNumber Value);
     // A device path opened instead of the COM port's device; empty to use the COM mapping.
-    const std::string &ComPortDevice() const { return Device; }
+    const std::string &ComPortDevice() const { return m_device; }
     void SetComPortDevice(std::string Value);
-    TComPortBaudRate ComPortSpeed() const { return Settings.speed; }
+    TComPortBaudRate ComPortSpeed() const { return m_settings.speed; }
     void SetComPortSpeed(TComPortBaudRate Value);
-    TComPortDataBits ComPortDataBits() const { return Settings.dataBits; }
+    TComPortDataBits ComPortDataBits() const { return m_settings.dataBits; }
     void SetComPortDataBits(TComPortDataBits Value);
-    TComPortStopBits ComPortStopBits() const { return Settings.stopBits; }
+    TComPortStopBits ComPortStopBits() const { return m_settings.stopBits; }
     void SetComPortStopBits(TComPortStopBits Value);
-    TComPortParity ComPortParity() const { return Settings.parity; }
+    TComPortParity ComPortParity() const { return m_settings.parity; }
     void SetComPortParity(TComPortParity Value);
-    TComPortHwHandshaking ComPortHwHandshaking() const { return Settings.hwHandshaking; }
+    TComPortHwHandshaking ComPortHwHandshaking() const { return m_settings.hwHandshaking; }
     void SetComPortHwHandshaking(TComPortHwHandshaking Value);
-    TComPortSwHandshaking ComPortSwHandshaking() const { return Settings.swHandshaking; }
+    TComPortSwHandshaking ComPortSwHandshaking() const { return m_settings.swHandshaking; }
     void SetComPortSwHandshaking(TComPortSwHandshaking Value);
-    std::uint16_t ComPortInBufSize() const { return static_cast<std::uint16_t>(Buffer.size()); }
+    std::uint16_t ComPortInBufSize() const { return static_cast<std::uint16_t>(m_buffer.size()); }
     void SetComPortInBufSize(std::uint16_t Value);
     // Linux has no adjustable driver queues; the size is kept for the record only.
-    std::uint16_t ComPortOutBufSize() const { return OutBufSize; }
-    void SetComPortOutBufSize(std::uint16_t Value) { OutBufSize = Value; }
-    std::uint16_t ComPortPollingDelay() const { return PollingDelay; }
+    std::uint16_t ComPortOutBufSize() const { return m_outBufSize; }
+    void SetComPortOutBufSize(std::uint16_t Value) { m_outBufSize = Value; }
+    std::uint16_t ComPortPollingDelay() const { return m_pollingDelay; }
     void SetComPortPollingDelay(std::uint16_t Value);
-    bool EnableDTROnOpen() const { return Settings.dtrOn; }
-    void SetEnableDTROnOpen(bool Value) { Settings.dtrOn = Value; }
+    bool EnableDTROnOpen() const { return m_settings.dtrOn; }
+    void SetEnableDTROnOpen(bool Value) { m_settings.dtrOn = Value; }
     // No operation sends, so this has no effect; kept with the other line properties.
-    std::int32_t OutputTimeout() const { return OutputTimeoutMs; }
-    void SetOutputTimeout(std::int32_t Value) { OutputTimeoutMs = Value; }
+    std::int32_t OutputTimeout() const { return m_outputTimeoutMs; }
+    void SetOutputTimeout(std::int32_t Value) { m_outputTimeoutMs = Value; }
 
     TComPortReceiveDataEvent OnReceiveData;
     TComPortLostEvent OnConnectionLost;
@@ -94,18 +94,18 @@ private:
     void StoreLineSetting(auto LineSettings::*Item, auto Value);
     void StartPolling();
 
-    SerialLine Line;
-    QTimer PollTimer;
-    std::vector<char> Buffer;
-    LineSettings Settings;
-    TComPortNumber Port = TComPortNumber::pnCOM2;
-    std::string Device;
-    std::string OpenDevice;
-    std::string LastErrorText;
-    std::uint16_t OutBufSize = 2048;
-    std::uint16_t PollingDelay = 50;
-    std::int32_t OutputTimeoutMs = 4000;
-    bool InsidePoll = false;
+    SerialLine m_line;
+    QTimer m_pollTimer;
+    std::vector<char> m_buffer;
+    LineSettings m_settings;
+    TComPortNumber m_port = TComPortNumber::pnCOM2;
+    std::string m_device;
+    std::string m_openDevice;
+    std::string m_lastErrorText;
+    std::uint16_t m_outBufSize = 2048;
+    std::uint16_t m_pollingDelay = 50;
+    std::int32_t m_outputTimeoutMs = 4000;
+    bool m_insidePoll = false;
 };
 
 // Points the driver at "COM1".."COM4" (any letter case) or, for any other text, at that device

@@ -18,7 +18,7 @@ public:
     UdevLibrary(const UdevLibrary &) = delete;
     UdevLibrary &operator=(const UdevLibrary &) = delete;
 
-    udev *context() const { return context_; }
+    udev *context() const { return m_context; }
 
     decltype(&::udev_new) udev_new = nullptr;
     decltype(&::udev_unref) udev_unref = nullptr;
@@ -55,8 +55,8 @@ public:
 private:
     UdevLibrary() = default;
 
-    void *handle_ = nullptr;
-    udev *context_ = nullptr;
+    void *m_handle = nullptr;
+    udev *m_context = nullptr;
 };
 
 } // namespace kx::link

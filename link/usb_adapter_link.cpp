@@ -40,32 +40,32 @@ void name(QWidget *widget, const char *objectName, const QString &caption)
 
 UsbAdapterLink::UsbAdapterLink(const UsbAdapterWidgets &widgets, THidDeviceController &controller,
                                UsbAdapterHooks hooks, QObject *parent)
-    : QObject(parent), Widgets(widgets), HidCtl(controller), Hooks(std::move(hooks)),
-      FeatureSender(Hooks.featureReportBound),
-      HidSegmentData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-          Report(Hooks.segmentData, id, data, size);
+    : QObject(parent), m_widgets(widgets), m_HidCtl(controller), m_hooks(std::move(hooks)),
+      m_featureSender(m_hooks.featureReportBound),
+      m_HidSegmentData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
+          Report(m_hooks.segmentData, id, data, size);
       }),
-      HidConnectData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-          Report(Hooks.connectData, id, data, size);
+      m_HidConnectData([this](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
+          Report(m_hooks.connectData, id, data, size);
       })
 {
     bindWidgets();
-    HidCtl.SetOnArrival([this](THidDevice *HidDev) { HidCtlArrival(HidDev); });
-    HidCtl.SetOnEnumerate([this](THidDevice *HidDev, std::int32_t Idx) { return HidCtlEnumerate(HidDev, Idx); });
-    HidCtl.SetOnDeviceChange([this] { HidCtlDeviceChange(); });
-    HidCtl.SetOnDeviceDataError([this](THidDevice *HidDev, std::uint32_t Error) { HidCtlDeviceDataError(HidDev, Error); });
-    HidCtl.SetOnRemoval([this](THidDevice *HidDev) { HidCtlRemoval(HidDev); });
+    m_HidCtl.SetOnArrival([this](THidDevice *HidDev) { HidCtlArrival(HidDev); });
+    m_HidCtl.SetOnEnumerate([this](THidDevice *HidDev, std::int32_t Idx) { return HidCtlEnumerate(HidDev, Idx); });
+    m_HidCtl.SetOnDeviceChange([this] { HidCtlDeviceChange(); });
+    m_HidCtl.SetOnDeviceDataError([this](THidDevice *HidDev, std::uint32_t Error) { HidCtlDeviceDataError(HidDev, Error); });
+    m_HidCtl.SetOnRemoval([this](THidDevice *HidDev) { HidCtlRemoval(HidDev); });
 }
 
 UsbAdapterLink::~UsbAdapterLink()
 {
-    HidCtl.SetOnArrival({});
-    HidCtl.SetOnEnumerate({});
-    HidCtl.SetOnRemoval({});
-    HidCtl.SetOnDeviceDataError({});
+    m_HidCtl.SetOnArrival({});
+    m_HidCtl.SetOnEnumerate({});
+    m_HidCtl.SetOnRemoval({});
+    m_HidCtl.SetOnDeviceDataError({});
     Disconnect();
     ReleaseDevices();
-    HidCtl.SetOnDeviceChange({});
+    m_HidCtl.SetOnDeviceChange({});
 }
 
 void UsbAdapterLink::bindWidgets()
@@ -75,40 +75,40 @@ void UsbAdapterLink::bindWidgets()
         name(b, objectName, b->text());
         connect(b, &QPushButton::clicked, this, action);
     };
-    button(Widgets.USBCon, "USBCon", "USB Connect", &UsbAdapterLink::USBConClick);
-    button(Widgets.ReadBtn, "ReadBtn", "Read", &UsbAdapterLink::ReadBtnClick);
-    button(Widgets.SetFeature, "SetFeature", "SetFeature", &UsbAdapterLink::SetFeatureClick);
-    button(Widgets.ClearBtn, "ClearBtn", "Clear", &UsbAdapterLink::ClearBtnClick);
-    button(Widgets.InfoBtn, "InfoBtn", "Info", &UsbAdapterLink::InfoBtnClick);
-    Widgets.USBCon->setCheckable(true);
-    Widgets.ReadBtn->setCheckable(true);
-    name(Widgets.DevListBox, "DevListBox", QStringLiteral("USB devices"));
-    name(Widgets.HistoryListBox, "HistoryListBox", QStringLiteral("USB history"));
+    button(m_widgets.USBCon, "USBCon", "USB Connect", &UsbAdapterLink::USBConClick);
+    button(m_widgets.ReadBtn, "ReadBtn", "Read", &UsbAdapterLink::ReadBtnClick);
+    button(m_widgets.SetFeature, "SetFeature", "SetFeature", &UsbAdapterLink::SetFeatureClick);
+    button(m_widgets.ClearBtn, "ClearBtn", "Clear", &UsbAdapterLink::ClearBtnClick);
+    button(m_widgets.InfoBtn, "InfoBtn", "Info", &UsbAdapterLink::InfoBtnClick);
+    m_widgets.USBCon->setCheckable(true);
+    m_widgets.ReadBtn->setCheckable(true);
+    name(m_widgets.DevListBox, "DevListBox", QStringLiteral("USB devices"));
+    name(m_widgets.HistoryListBox, "HistoryListBox", QStringLiteral("USB history"));
     // Every report with meter data adds a line; lines of one height spare the list laying out all
     // its thousand lines again for each one (milliseconds a line once the list is full).
-    Widgets.HistoryListBox->setUniformItemSizes(true);
-    Widgets.USBtxt->setObjectName(QStringLiteral("USBtxt"));
+    m_widgets.HistoryListBox->setUniformItemSizes(true);
+    m_widgets.USBtxt->setObjectName(QStringLiteral("USBtxt"));
     ShowUsbFrame(QStringLiteral("6001"));
-    connect(Widgets.DevListBox, &QListWidget::itemSelectionChanged, this, &UsbAdapterLink::UpdateConnectTooltip);
+    connect(m_widgets.DevListBox, &QListWidget::itemSelectionChanged, this, &UsbAdapterLink::UpdateConnectTooltip);
 }
 
 THidDevice *UsbAdapterLink::SelectedDevice() const
 {
-    const int row = Widgets.DevListBox->currentRow();
-    if (row < 0 || !Widgets.DevListBox->item(row)->isSelected())
+    const int row = m_widgets.DevListBox->currentRow();
+    if (row < 0 || !m_widgets.DevListBox->item(row)->isSelected())
         return nullptr;
-    return ListDevices[static_cast<std::size_t>(row)];
+    return m_listDevices[static_cast<std::size_t>(row)];
 }
 
 void UsbAdapterLink::ShowUsbFrame(const QString &frame)
 {
-    Widgets.USBtxt->setText(frame);
-    display::setReadoutName(*Widgets.USBtxt, QStringLiteral("Last USB frame"), frame);
+    m_widgets.USBtxt->setText(frame);
+    display::setReadoutName(*m_widgets.USBtxt, QStringLiteral("Last USB frame"), frame);
 }
 
 void UsbAdapterLink::AddHistory(const std::string &line)
 {
-    QListWidget *history = Widgets.HistoryListBox;
+    QListWidget *history = m_widgets.HistoryListBox;
     history->addItem(qs(line));
     if (history->count() > kHistoryLines)
         delete history->takeItem(0);
@@ -118,17 +118,17 @@ void UsbAdapterLink::AddHistory(const std::string &line)
 void UsbAdapterLink::Report(const UsbReportHandler &handler, std::uint8_t ReportID, const std::uint8_t *Data,
                             std::uint16_t Size)
 {
-    const meter::UsbReportOutcome outcome = handler(Gathering, ReportID, Data, Size);
+    const meter::UsbReportOutcome outcome = handler(m_gathering, ReportID, Data, Size);
     if (outcome.historyLine)
         AddHistory(*outcome.historyLine);
-    if (outcome.failure && Hooks.frameFailure)
-        Hooks.frameFailure(*outcome.failure);
+    if (outcome.failure && m_hooks.frameFailure)
+        m_hooks.frameFailure(*outcome.failure);
 }
 
 void UsbAdapterLink::UpdateConnectTooltip()
 {
     const THidDevice *device = SelectedDevice();
-    Widgets.USBCon->setToolTip(device ? QStringLiteral("Reads %1").arg(Widgets.DevListBox->currentItem()->text())
+    m_widgets.USBCon->setToolTip(device ? QStringLiteral("Reads %1").arg(m_widgets.DevListBox->currentItem()->text())
                                       : QStringLiteral("No \"USB to Serial\" adapter is present"));
 }
 
@@ -142,41 +142,41 @@ void UsbAdapterLink::HidCtlDeviceDataError(THidDevice *HidDev, std::uint32_t Err
     if (!THidDeviceReadThread::NodeGone(Error))
         return;
     // The reader has ended: without udev events nothing else would tell.
-    if (HidDev == Connected) {
+    if (HidDev == m_connected) {
         AdapterGone();
         return;
     }
     HidDev->SetDataHandler({});
-    Widgets.ReadBtn->setChecked(false);
+    m_widgets.ReadBtn->setChecked(false);
 }
 
 void UsbAdapterLink::HidDataLost(THidDevice *, std::uint32_t Lost)
 {
     // The frame the loss cut is dropped, not joined to what follows.
-    meter::dropUsbFrame(Gathering);
+    meter::dropUsbFrame(m_gathering);
     const std::string line = std::to_string(Lost) + " USB reports lost while the window was busy";
     AddHistory(line);
-    if (Hooks.frameFailure)
-        Hooks.frameFailure(line);
+    if (m_hooks.frameFailure)
+        m_hooks.frameFailure(line);
 }
 
 void UsbAdapterLink::HidCtlDeviceChange()
 {
     // "USB Connect" reads on through a change of other devices; only its adapter's going ends it.
-    if (!Widgets.USBCon->isChecked())
+    if (!m_widgets.USBCon->isChecked())
         Disconnect();
-    else if (Connected && !Connected->Present())
+    else if (m_connected && !m_connected->Present())
         AdapterGone();
-    THidDevice *const kept = Connected;
-    Widgets.ReadBtn->setChecked(false);
+    THidDevice *const kept = m_connected;
+    m_widgets.ReadBtn->setChecked(false);
     ReleaseDevices(kept);
-    Widgets.DevListBox->clear();
-    HidCtl.Enumerate();
-    for (int row = Widgets.DevListBox->count(); row-- > 0;) {
-        const bool chosen = kept ? ListDevices[static_cast<std::size_t>(row)] == kept
-                                 : Widgets.DevListBox->item(row)->text() == QLatin1String(kAdapterProduct);
+    m_widgets.DevListBox->clear();
+    m_HidCtl.Enumerate();
+    for (int row = m_widgets.DevListBox->count(); row-- > 0;) {
+        const bool chosen = kept ? m_listDevices[static_cast<std::size_t>(row)] == kept
+                                 : m_widgets.DevListBox->item(row)->text() == QLatin1String(kAdapterProduct);
         if (chosen) {
-            Widgets.DevListBox->setCurrentRow(row);
+            m_widgets.DevListBox->setCurrentRow(row);
             break;
         }
     }
@@ -187,47 +187,47 @@ void UsbAdapterLink::HidCtlDeviceChange()
 
 void UsbAdapterLink::ReleaseDevices(THidDevice *kept)
 {
-    for (THidDevice *device : ListDevices) {
+    for (THidDevice *device : m_listDevices) {
         if (device && device != kept) {
             device->SetDataHandler({});
-            HidCtl.Release(device);
+            m_HidCtl.Release(device);
         }
     }
-    ListDevices.clear();
-    Current = nullptr;
+    m_listDevices.clear();
+    m_current = nullptr;
 }
 
 bool UsbAdapterLink::HidCtlEnumerate(THidDevice *HidDev, std::int32_t Idx)
 {
-    Widgets.DevListBox->addItem(qs(DeviceDisplayName(*HidDev)));
+    m_widgets.DevListBox->addItem(qs(DeviceDisplayName(*HidDev)));
     // The adapter read on is still claimed from the last listing.
-    THidDevice *const device = HidDev == Connected ? HidDev : HidCtl.ClaimByIndex(Idx);
+    THidDevice *const device = HidDev == m_connected ? HidDev : m_HidCtl.ClaimByIndex(Idx);
     if (device)
         device->SetDataLostHandler([this](THidDevice *d, std::uint32_t Lost) { HidDataLost(d, Lost); });
-    ListDevices.push_back(device);
+    m_listDevices.push_back(device);
     return true;
 }
 
 void UsbAdapterLink::Disconnect()
 {
-    if (THidDevice *device = std::exchange(Connected, nullptr))
+    if (THidDevice *device = std::exchange(m_connected, nullptr))
         device->SetDataHandler({});
 }
 
 void UsbAdapterLink::ConnectionLost(const std::string &line, const QString &message)
 {
-    Widgets.USBCon->setChecked(false);
+    m_widgets.USBCon->setChecked(false);
     Disconnect();
     if (!line.empty())
         AddHistory(line);
     // Told after the event that ended it: a box's own event loop would run the next device change
     // or report inside this one.
-    QTimer::singleShot(0, this, [this, message] { Hooks.messages(message); });
+    QTimer::singleShot(0, this, [this, message] { m_hooks.messages(message); });
 }
 
 void UsbAdapterLink::AdapterGone()
 {
-    ConnectionLost("Reading stopped: " + DeviceDisplayName(*Connected) + " was removed",
+    ConnectionLost("Reading stopped: " + DeviceDisplayName(*m_connected) + " was removed",
                    QString::fromLatin1(kGoneMessage));
 }
 
@@ -235,11 +235,11 @@ void UsbAdapterLink::SendAdapterSettings(THidDevice &device)
 {
     AddHistory(meter::hexBytes(kAdapterFeatureReport.data(), kAdapterFeatureReport.size()));
     device.SendFeatureReport(std::vector<std::uint8_t>(kAdapterFeatureReport.begin(), kAdapterFeatureReport.end()),
-                             FeatureSender, [this, id = device.PnPInfo().InstanceID](int Error) {
+                             m_featureSender, [this, id = device.PnPInfo().InstanceID](int Error) {
                                  if (Error == 0)
                                      return;
                                  AddHistory(FeatureErrorLine(Error));
-                                 if (Connected && Connected->PnPInfo().InstanceID == id)
+                                 if (m_connected && m_connected->PnPInfo().InstanceID == id)
                                      ConnectionLost({}, QString::fromLatin1(kSettingsMessage)
                                                             .arg(QString::fromLocal8Bit(std::strerror(Error))));
                              });
@@ -247,69 +247,69 @@ void UsbAdapterLink::SendAdapterSettings(THidDevice &device)
 
 void UsbAdapterLink::ReadBtnClick()
 {
-    Current = SelectedDevice();
-    if (!Current)
+    m_current = SelectedDevice();
+    if (!m_current)
         return;
-    if (!Current->ReadWriteAccess())
-        Widgets.ReadBtn->setChecked(false);
+    if (!m_current->ReadWriteAccess())
+        m_widgets.ReadBtn->setChecked(false);
     else
-        Current->SetDataHandler(Widgets.ReadBtn->isChecked() ? HidSegmentData : THidDataEvent{});
+        m_current->SetDataHandler(m_widgets.ReadBtn->isChecked() ? m_HidSegmentData : THidDataEvent{});
 }
 
 void UsbAdapterLink::SetFeatureClick()
 {
-    Current = SelectedDevice();
-    if (!Current) {
-        Hooks.messages(QStringLiteral("USB interface cable is not securely connected, please check and re-try."));
-        Widgets.USBCon->setChecked(false);
+    m_current = SelectedDevice();
+    if (!m_current) {
+        m_hooks.messages(QStringLiteral("USB interface cable is not securely connected, please check and re-try."));
+        m_widgets.USBCon->setChecked(false);
         return;
     }
-    SendAdapterSettings(*Current);
+    SendAdapterSettings(*m_current);
 }
 
 void UsbAdapterLink::USBConClick()
 {
-    const bool pressed = Widgets.USBCon->isChecked();
+    const bool pressed = m_widgets.USBCon->isChecked();
     // Without device events the list may be stale: a cable plugged in since is not in it yet.
-    if (pressed && !HidCtl.AnnouncesChanges())
-        HidCtl.DeviceChange();
+    if (pressed && !m_HidCtl.AnnouncesChanges())
+        m_HidCtl.DeviceChange();
     Disconnect();
     ReadBtnClick();
     SetFeatureClick();
     // Bytes an interrupted reader left half gathered (the cable pulled mid-frame) belong to a
     // reading long gone: joined to the next frame they would be shown and logged in its place.
-    Gathering = meter::UsbReports{};
-    Current = SelectedDevice();
-    if (!Current)
+    m_gathering = meter::UsbReports{};
+    m_current = SelectedDevice();
+    if (!m_current)
         return;
-    if (!Current->ReadWriteAccess()) {
-        Widgets.USBCon->setChecked(false);
+    if (!m_current->ReadWriteAccess()) {
+        m_widgets.USBCon->setChecked(false);
         if (pressed)
-            Hooks.messages(qs(NoAccessMessage(*Current)));
+            m_hooks.messages(qs(NoAccessMessage(*m_current)));
         return;
     }
-    if (!Widgets.USBCon->isChecked()) {
-        Current->SetDataHandler({});
+    if (!m_widgets.USBCon->isChecked()) {
+        m_current->SetDataHandler({});
         return;
     }
-    Current->SetDataHandler(HidConnectData);
-    Connected = Current;
+    m_current->SetDataHandler(m_HidConnectData);
+    m_connected = m_current;
 }
 
-void UsbAdapterLink::ClearBtnClick() { Widgets.HistoryListBox->clear(); }
+void UsbAdapterLink::ClearBtnClick() { m_widgets.HistoryListBox->clear(); }
 
 void UsbAdapterLink::InfoBtnClick()
 {
     if (THidDevice *device = SelectedDevice())
-        Hooks.messages(qs(DeviceInfoText(*device)));
+        m_hooks.messages(qs(DeviceInfoText(*device)));
 }
 
 void UsbAdapterLink::UsbIdleCheck()
 {
-    if (!meter::usbIdleAlarm(Gathering, Hooks.idleThreshold))
+    if (!meter::usbIdleAlarm(m_gathering, m_hooks.idleThreshold))
         return;
-    if (Current)
-        Current->SetDataHandler({});
+    if (m_current)
+        m_current->SetDataHandler({});
     ConnectionLost({}, QStringLiteral("USB interface cable is securely connected, please check if the meter is ready."));
 }
 

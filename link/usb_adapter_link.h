@@ -82,10 +82,10 @@ public:
     void ShowUsbFrame(const QString &frame);
 
     // The device the last USB action worked on; never a released one.
-    THidDevice *CurrentDevice() const { return Current; }
+    THidDevice *CurrentDevice() const { return m_current; }
     // The adapter "USB Connect" reads while it is down; none otherwise.
-    THidDevice *ConnectedDevice() const { return Connected; }
-    const meter::UsbReports &Reports() const { return Gathering; }
+    THidDevice *ConnectedDevice() const { return m_connected; }
+    const meter::UsbReports &Reports() const { return m_gathering; }
 
 private:
     // The controller's events.
@@ -117,17 +117,17 @@ private:
     void Report(const UsbReportHandler &handler, std::uint8_t ReportID, const std::uint8_t *Data, std::uint16_t Size);
     void UpdateConnectTooltip();
 
-    UsbAdapterWidgets Widgets;
-    THidDeviceController &HidCtl;
-    UsbAdapterHooks Hooks;
+    UsbAdapterWidgets m_widgets;
+    THidDeviceController &m_HidCtl;
+    UsbAdapterHooks m_hooks;
     // The claimed device of each DevListBox entry, row by row (none where the claim failed).
-    std::vector<THidDevice *> ListDevices;
-    THidDevice *Current = nullptr;
-    THidDevice *Connected = nullptr;
-    meter::UsbReports Gathering;
-    HidFeatureSender FeatureSender;
-    THidDataEvent HidSegmentData;
-    THidDataEvent HidConnectData;
+    std::vector<THidDevice *> m_listDevices;
+    THidDevice *m_current = nullptr;
+    THidDevice *m_connected = nullptr;
+    meter::UsbReports m_gathering;
+    HidFeatureSender m_featureSender;
+    THidDataEvent m_HidSegmentData;
+    THidDataEvent m_HidConnectData;
 };
 
 } // namespace kx::link

@@ -47,6 +47,7 @@ LogGrid::LogGrid(LogTable &table, const GridWidths &widths, QWidget *parent)
             m_follow.start();
     });
     connect(&table, &LogTable::contentReset, this, &LogGrid::showAfresh);
+    connect(&m_rows, &LogGridRows::readFailed, this, &LogGrid::readFailed);
     connect(m_bar, &QScrollBar::valueChanged, this, &LogGrid::showRows);
     connect(m_view, &LogGridView::moveRequested, this, &LogGrid::move);
     connect(m_view, &LogGridView::rowInSightRequested, this, [this](int row) {

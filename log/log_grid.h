@@ -39,6 +39,10 @@ public:
     LogGridView *rowsView() const { return m_view; }
     QScrollBar *logScrollBar() const { return m_bar; }
 
+signals:
+    // Records in sight could not be read; said once until the log reads again.
+    void readFailed(const QString &error);
+
 private:
     void follow();
     void describe();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace kx::log {
@@ -33,8 +34,15 @@ constexpr ColumnLook kColumns[LogGridRows::ColumnCount] = {
 } // namespace
 
 LogGridRows::LogGridRows(const LogTable &table, QObject *parent)
+    : LogGridRows([&table](std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) {
+          return table.read(first, n, out);
+      }, parent)
+{
+}
+
+LogGridRows::LogGridRows(ReadRecords read, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_table(table)
+    , m_read(std::move(read))
 {
 }
 
@@ -83,8 +91,12 @@ void LogGridRows::readUpTo(std::int64_t end)
     std::vector<LogRecord> more;
     more.reserve(std::size_t(end - heldEnd()));
     // The records read before a failure are whole and in order; the rest stay unread.
-    (void)m_table.read(heldEnd(), end - heldEnd(), more);
+    const Status read = m_read(heldEnd(), end - heldEnd(), more);
     m_held.insert(m_held.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    // The grid reads again each time it moves or follows; one failure is said once, not each time.
+    const bool wasFailing = std::exchange(m_readFailing, !read.ok());
+    if (m_readFailing && !wasFailing)
+        emit readFailed(QStringLiteral("Some records of the log cannot be shown: %1").arg(read.error));
 }
 
 void LogGridRows::resize(int rows)

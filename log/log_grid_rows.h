@@ -2,11 +2,14 @@
 #pragma once
 
 #include "log/log_record.h"
+#include "log/sqlite_db.h"
 
 #include <QAbstractTableModel>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <vector>
 
 namespace kx::log {
 
@@ -20,7 +23,11 @@ class LogGridRows : public QAbstractTableModel {
 public:
     enum Column { No, Time, Coupling, Value, Unit, RangeMode, ColumnCount };
 
+    // Reads `n` records from record `first` into `out`; those read before a failure are whole.
+    using ReadRecords = std::function<Status(std::int64_t first, std::int64_t n, std::vector<LogRecord> &out)>;
+
     explicit LogGridRows(const LogTable &table, QObject *parent = nullptr);
+    explicit LogGridRows(ReadRecords read, QObject *parent = nullptr);
 
     // Shows `rows` records from record `first` (0 is the first record of the table), reading
     // from the table only those not held already.
@@ -40,13 +47,17 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+signals:
+    // Records in sight could not be read: their rows show empty. Said once, until a read succeeds.
+    void readFailed(const QString &error);
+
 private:
     std::int64_t heldEnd() const { return m_heldFirst + std::int64_t(m_held.size()); }
     // Reads the records from heldEnd() up to `end`.
     void readUpTo(std::int64_t end);
     void resize(int rows);
 
-    const LogTable &m_table;
+    ReadRecords m_read;
     std::int64_t m_first = 0;
     int m_rows = 0;
     // Records from m_heldFirst on: those in sight, then those appended since the grid last moved.
@@ -54,6 +65,7 @@ private:
     std::int64_t m_heldFirst = 0;
     std::deque<LogRecord> m_held;
     TimeOfDayText m_timeText;
+    bool m_readFailing = false;
 };
 
 } // namespace kx::log

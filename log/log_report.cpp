@@ -76,6 +76,13 @@ private:
     double m_dotsPerMm;
 };
 
+// A line below the page's last record, which leaves room for one line at least.
+void drawReportNote(QPainter &painter, std::size_t records, const QString &note)
+{
+    Page page(painter, 1);
+    page.text(kColumns[0].fieldLeft, 2 * kHeaderHeight + double(records) * kDetailHeight + kFieldTop, note);
+}
+
 // Takes the records one by one and draws each page once it is full, the last when they end.
 class PagedReport {
 public:
@@ -96,13 +103,20 @@ public:
         if (!m_rows.empty())
             drawPage();
     }
+    // The records read so far, then on their page that those after them are missing and why.
+    void finishShort(const QString &reason)
+    {
+        drawPage(QStringLiteral("Records are missing from here on: %1").arg(reason));
+    }
 
 private:
-    void drawPage()
+    void drawPage(const QString &note = {})
     {
         if (m_pages++ > 0)
             m_device.newPage();
         drawReportPage(m_painter, m_rows);
+        if (!note.isEmpty())
+            drawReportNote(m_painter, m_rows.size(), note);
         m_rows.clear();
     }
 
@@ -149,6 +163,8 @@ Status paintReport(QPagedPaintDevice &device, const RecordSource &source, WorkPr
     const Status read = source([&](const LogRecord &record) { report.add(record); }, progress);
     if (read.ok())
         report.finish();
+    else if (!read.cancelled)
+        report.finishShort(read.error);
     if (!painter.end() && read.ok())
         return {QStringLiteral("the report could not be finished")};
     return read;

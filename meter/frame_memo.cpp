@@ -5,10 +5,10 @@ namespace kx::meter {
 
 void FrameMemo::append(std::string_view line)
 {
-    lines_[next_].assign(line);
-    next_ = (next_ + 1) % kLines;
-    if (count_ < kLines)
-        ++count_;
+    m_lines[m_next].assign(line);
+    m_next = (m_next + 1) % kLines;
+    if (m_count < kLines)
+        ++m_count;
 }
 
 } // namespace kx::meter

@@ -16,14 +16,14 @@ public:
     static constexpr std::size_t kLines = 1000;
 
     void append(std::string_view line);
-    std::size_t size() const { return count_; }
+    std::size_t size() const { return m_count; }
     // Line I, 0 being the oldest kept.
-    std::string_view line(std::size_t i) const { return lines_[(next_ + kLines - count_ + i) % kLines]; }
+    std::string_view line(std::size_t i) const { return m_lines[(m_next + kLines - m_count + i) % kLines]; }
 
 private:
-    std::array<std::string, kLines> lines_;
-    std::size_t next_ = 0;
-    std::size_t count_ = 0;
+    std::array<std::string, kLines> m_lines;
+    std::size_t m_next = 0;
+    std::size_t m_count = 0;
 };
 
 } // namespace kx::meter

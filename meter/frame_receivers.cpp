@@ -36,31 +36,42 @@ void endFrame(ReadingState &state)
     state.FrameDigits.clear();
 }
 
-Failure H38BRData(Meter &meter, const std::uint8_t *data, std::int32_t size)
+FrameResult undecodedFrame(const Meter &meter, Failure failure)
+{
+    FrameResult result;
+    result.frame = meter.state.LastFrame;
+    result.lcd = meter.lcd;
+    result.failure = std::move(failure);
+    return result;
+}
+
+Failure H38BRData(Meter &meter, const FrameInputs &inputs, const FrameSink &sink, const std::uint8_t *data,
+                  std::int32_t size)
 {
     return receiveBlock(
-        meter, data, size, [](std::uint8_t byte) { return (byte >> 4) == 0xE; },
-        [](Meter &m) -> Failure {
+        meter, sink, data, size, [](std::uint8_t byte) { return (byte >> 4) == 0xE; },
+        [&inputs](Meter &m) -> FrameResult {
             m.state.LastFrame = m.state.FrameDigits;
             if (m.state.FrameIndexDigits != kSegmentPositions)
-                return std::nullopt;
+                return undecodedFrame(m);
             if (Failure refused = checkSegmentFrame(m.state.LastFrame))
-                return refused;
-            return LcdDisplay38B(m);
+                return undecodedFrame(m, std::move(refused));
+            return LcdDisplay38B(m, inputs);
         });
 }
 
-Failure H52BRData(Meter &meter, const std::uint8_t *data, std::int32_t size)
+Failure H52BRData(Meter &meter, const FrameInputs &inputs, const FrameSink &sink, const std::uint8_t *data,
+                  std::int32_t size)
 {
     return receiveBlock(
-        meter, data, size, [](std::uint8_t byte) { return byte == kCarriageReturn; },
-        [](Meter &m) -> Failure {
+        meter, sink, data, size, [](std::uint8_t byte) { return byte == kCarriageReturn; },
+        [&inputs](Meter &m) -> FrameResult {
             m.state.LastFrame = m.state.FrameDigits;
             if (!isCarriageReturnLine(m.state))
-                return std::nullopt;
+                return undecodedFrame(m);
             if (Failure refused = checkLine(receivedBytes(m.state), kSerialLine))
-                return refused;
-            return LcdDisplay52B(m);
+                return undecodedFrame(m, std::move(refused));
+            return LcdDisplay52B(m, inputs);
         });
 }
 

@@ -22,19 +22,25 @@ inline FrameBytes receivedBytes(const ReadingState &state) { return {state.Frame
 // Empties the accumulators at a frame end, whether or not the frame passed its test.
 void endFrame(ReadingState &state);
 
-// Runs END_OF_FRAME for every frame end in the block; a failed frame ends the block there.
+// A frame end that ran no decoder: LastFrame as it stands and the LCD as it was, with FAILURE when
+// the frame was refused.
+FrameResult undecodedFrame(const Meter &meter, Failure failure = std::nullopt);
+
+// Runs ON_END for every frame end in the block and hands its result to SINK; a failed frame ends
+// the block there.
 template <typename IsFrameEnd, typename OnFrameEnd>
-Failure receiveBlock(Meter &meter, const std::uint8_t *data, std::int32_t size, IsFrameEnd isEnd,
-                     OnFrameEnd onEnd)
+Failure receiveBlock(Meter &meter, const FrameSink &sink, const std::uint8_t *data, std::int32_t size,
+                     IsFrameEnd isEnd, OnFrameEnd onEnd)
 {
     for (std::int32_t i = 0; i < size; ++i) {
         accumulateByte(meter.state, data[i]);
         if (!isEnd(data[i]))
             continue;
-        Failure failure = onEnd(meter);
+        const FrameResult result = onEnd(meter);
         endFrame(meter.state);
-        if (failure)
-            return failure;
+        sink(result);
+        if (result.failure)
+            return result.failure;
     }
     return std::nullopt;
 }

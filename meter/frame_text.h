@@ -10,13 +10,13 @@ namespace kx::meter {
 // (0, or an empty text), so a short frame from the USB link cannot read past its end.
 class FrameText {
 public:
-    explicit FrameText(std::string_view frame) : frame_(frame) {}
+    explicit FrameText(std::string_view frame) : m_frame(frame) {}
 
-    char at(std::size_t position) const { return position <= frame_.size() ? frame_[position - 1] : 0; }
+    char at(std::size_t position) const { return position <= m_frame.size() ? m_frame[position - 1] : 0; }
     // The single character at POSITION as a text, for the decimal conversions of one digit.
     std::string_view digitText(std::size_t position) const
     {
-        return position <= frame_.size() ? frame_.substr(position - 1, 1) : std::string_view();
+        return position <= m_frame.size() ? m_frame.substr(position - 1, 1) : std::string_view();
     }
     // The position read as a hex digit 0 to 15; anything else reads as 0.
     std::uint8_t nibble(std::size_t position) const
@@ -30,7 +30,7 @@ public:
     }
 
 private:
-    std::string_view frame_;
+    std::string_view m_frame;
 };
 
 } // namespace kx::meter

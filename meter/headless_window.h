@@ -2,7 +2,7 @@
 #pragma once
 
 #include "meter/frame_memo.h"
-#include "meter/meter_window.h"
+#include "meter/frame_result.h"
 
 #include <functional>
 #include <optional>
@@ -10,12 +10,13 @@
 
 namespace kx::meter {
 
-// The window controls of the data path without a screen: keeps what the window would show and
-// records what the current frame handed to gauge, bar, log and chart. The headless decoder, the
-// benchmarks and the tests run the data path through it.
-class HeadlessWindow final : public MeterWindow {
+// The window of the data path without a screen: gives the frames what the user set, applies what
+// each frame does, keeps what the window would show and records what the last decoded frame
+// handed to gauge, bar, log and chart. The headless decoder, the benchmarks and the tests run the
+// data path through it.
+class HeadlessWindow {
 public:
-    // What one decoder run handed out; cleared when the next run starts.
+    // What one decoded frame handed out; cleared as the next one is applied.
     struct FrameCalls {
         std::optional<std::int32_t> gauge;
         std::optional<std::int32_t> bar;
@@ -29,13 +30,12 @@ public:
 
     HeadlessWindow();
 
-    // Called as each decoder run starts, before its calls are recorded.
+    // Called as each decoded frame is applied, before it is recorded.
     std::function<void()> onFrameStart;
 
-    // The user's check boxes.
-    bool SetMaxB = false;
-    bool SetMinB = false;
-    bool BtFill = false;
+    // What the user set: limits, check boxes, and whether the chart (of one page without a screen)
+    // follows it. Each frame takes it as it stands.
+    FrameInputs user;
     // A table error the log reports for every reading, when set.
     std::optional<std::string> logFailure;
 
@@ -51,28 +51,10 @@ public:
     std::int64_t decoderRuns = 0;
     FrameCalls frame;
 
-    void showCONok() override;
-    void Memo1Append(std::string_view line) override { Memo1.append(line); }
-    void setUSBtxt(std::string_view caption) override { USBtxt.assign(caption); }
-    bool SetMaxBChecked() const override { return SetMaxB; }
-    bool SetMinBChecked() const override { return SetMinB; }
-    bool BtFillChecked() const override { return BtFill; }
-    void MessageBeep() override { ++frame.beeps; }
-    void setOltextVisible(bool visible) override { oltextVisible = visible; }
-    void setMinMaxCaptions(std::string_view max, std::string_view min, std::string_view maxUnit,
-                           std::string_view minUnit) override;
-    void KDsetup(std::int32_t) override { ++frame.gaugeSetups; }
-    void KDrun(std::int32_t position) override { frame.gauge = position; }
-    void setPBar2Position(std::int32_t position) override { frame.bar = position; }
-    Failure INDataToTable(std::int32_t) override;
-    void ShowSeries(std::int32_t which) override { frame.showSeries = which; }
-    void BtNewClick() override { frame.reset = true; }
-    void setChartLeftAxis(double minimum, double maximum) override;
-    void Series1Add(double value) override { frame.chart = value; }
-    void Series2Add(double) override {}
-    std::int32_t chartPageCount() const override { return 1; }
-    void setChartPage(std::int32_t) override {}
-    void setBt10Caption(std::string_view caption) override { Bt10.assign(caption); }
+    // Does what RESULT says as the window would; a log that fails ends the frame there, and its
+    // failure is the answer, else the frame's own.
+    Failure apply(const FrameResult &result);
+    void setChartLeftAxis(double minimum, double maximum);
 };
 
 } // namespace kx::meter

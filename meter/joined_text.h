@@ -15,15 +15,15 @@ class JoinedText {
 public:
     JoinedText &operator+=(char glyph)
     {
-        if (glyph != 0 && size_ < buffer_.size())
-            buffer_[size_++] = glyph;
+        if (glyph != 0 && m_size < m_buffer.size())
+            m_buffer[m_size++] = glyph;
         return *this;
     }
-    std::string_view view() const { return {buffer_.data(), size_}; }
+    std::string_view view() const { return {m_buffer.data(), m_size}; }
 
 private:
-    std::array<char, 32> buffer_{};
-    std::size_t size_ = 0;
+    std::array<char, 32> m_buffer{};
+    std::size_t m_size = 0;
 };
 
 // Reads TEXT as a signed whole number into VALUE; a text that is none is the frame's failure.

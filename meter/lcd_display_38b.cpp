@@ -4,6 +4,7 @@
 #include "meter/update_sequence.h"
 
 #include <array>
+#include <optional>
 
 namespace kx::meter {
 
@@ -11,38 +12,88 @@ namespace {
 
 using E = LcdElement;
 
+// One segment bit lighting one LCD sign. A unit letter joins UnitText when the sign is lit; a
+// model-only row is left alone on other models.
 struct Annunciator {
     SegmentBit bit;
     E element;
     char unitLetter;
+    std::optional<ProfileFlag> onlyOn;
 };
 
-// In this order the letters compose "k*", "mV", "uA", "nF", "kHz", "%".
-constexpr std::array<Annunciator, 15> kAnnunciators{{
-    {kSegMicro, E::LCDu, 'u'}, {kSegNano, E::LCDn, 'n'}, {kSegKilo, E::LCDk, 'k'}, {kSegDiode, E::LCDDI, 0},
-    {kSegMilli, E::Lcdm, 'm'}, {kSegPercent, E::LCDBF, '%'}, {kSegMega, E::LCDM1, 'M'}, {kSegBeeper, E::LCDFm, 0},
-    {kSegFarad, E::LCDF, 'F'}, {kSegOhm, E::LCDohm, '*'}, {kSegRec, E::LCDRec, 0}, {kSegHold, E::LCDHold, 0},
-    {kSegAmpere, E::LCDA, 'A'}, {kSegVolt, E::LcdV, 'V'}, {kSegLowBattery, E::LCDBATT, 0},
+// In this order the letters compose "k*", "mV", "uA", "nF", "kHz", "%". The KX38E lights its true-RMS
+// signs with AC.
+constexpr std::array<Annunciator, 21> kAnnunciators{{
+    {kSegAC, E::LcdAC, 0, {}}, {kSegAC, E::LCDTRMST, 0, ProfileFlag::IFKX38E},
+    {kSegAC, E::LCDTRMS, 0, ProfileFlag::IFKX38E}, {kSegAuto, E::LcdAuto, 0, {}},
+    {kSegRS232C, E::LCDRS, 0, {}}, {kSegRS232C, E::LCD232C, 0, {}},
+    {kSegMicro, E::LCDu, 'u', {}}, {kSegNano, E::LCDn, 'n', {}}, {kSegKilo, E::LCDk, 'k', {}},
+    {kSegDiode, E::LCDDI, 0, {}}, {kSegMilli, E::Lcdm, 'm', {}}, {kSegPercent, E::LCDBF, '%', {}},
+    {kSegMega, E::LCDM1, 'M', {}}, {kSegBeeper, E::LCDFm, 0, {}}, {kSegFarad, E::LCDF, 'F', {}},
+    {kSegOhm, E::LCDohm, '*', {}}, {kSegRec, E::LCDRec, 0, {}}, {kSegHold, E::LCDHold, 0, {}},
+    {kSegAmpere, E::LCDA, 'A', {}}, {kSegVolt, E::LcdV, 'V', {}}, {kSegLowBattery, E::LCDBATT, 0, {}},
 }};
 
 constexpr std::array<E, 3> kPoints{E::LcdP1, E::LcdP2, E::LcdP3};
 
-} // namespace
+using Digits = std::array<char, 4>;
 
-Failure LcdDisplay38B(Meter &meter)
+void showAnnunciators(Meter &meter, const SegmentNibbles &bit)
+{
+    for (const Annunciator &a : kAnnunciators) {
+        if (a.onlyOn && !meter.flags.has(*a.onlyOn))
+            continue;
+        const bool on = bit[a.bit];
+        meter.lcd.show(a.element, on);
+        if (on && a.unitLetter)
+            meter.state.UnitText += a.unitLetter;
+    }
+}
+
+// Celsius and hertz rewrite the texts the other signs gave; hertz switches the frequency mode.
+void showTemperatureAndFrequency(Meter &meter, const SegmentNibbles &bit, FrameResult &out)
+{
+    ReadingState &s = meter.state;
+    const bool hertz = bit[kSegHertz];
+    const bool celsius = bit[kSegCelsius] && !hertz;
+    meter.lcd.show(E::LCDCS, celsius);
+    if (celsius) {
+        s.CouplingText.clear();
+        s.UnitText = "#";
+    }
+
+    const bool previousFrequencyMode = s.FrequencyMode;
+    meter.lcd.show(E::LCDHz, hertz);
+    if (hertz) {
+        s.UnitText += "Hz";
+        s.RangeModeText = "AUTO";
+    }
+    s.FrequencyMode = hertz;
+    applyFrequencyMode(meter, previousFrequencyMode, out);
+}
+
+void composeDisplayText(std::string &text, bool negative, const Digits &digits, const std::array<bool, 3> &points)
+{
+    text = negative ? "-" : "";
+    for (std::size_t k = 0; k < 4; ++k) {
+        const char glyph = digits[k];
+        if (glyph)
+            text += glyph == '@' ? 'L' : glyph;
+        if (k < 3 && points[k])
+            text += '.';
+    }
+}
+
+// One frame decoded into OUT.
+Failure decode(Meter &meter, const FrameInputs &inputs, FrameResult &out)
 {
     ReadingState &s = meter.state;
     LcdModel &lcd = meter.lcd;
-    showLinkAlive(meter);
 
     const SegmentNibbles bit(s.LastFrame);
-    std::array<char, 4> digits{};
+    Digits digits{};
     for (std::size_t k = 1; k <= 4; ++k)
         digits[k - 1] = segmentGlyph(bit.pattern(k), k == 3);
-
-    s.CouplingText.clear();
-    s.RangeModeText.clear();
-    s.UnitText.clear();
 
     const bool negative = bit[kSegMinus];
     lcd.show(E::LcdFH, negative);
@@ -52,54 +103,12 @@ Failure LcdDisplay38B(Meter &meter)
         lcd.show(kPoints[k], points[k]);
     }
 
-    const bool ac = bit[kSegAC];
-    lcd.show(E::LcdAC, ac);
-    if (ac)
-        s.CouplingText = "AC";
-    if (meter.flags.has(ProfileFlag::IFKX38E)) {
-        lcd.show(E::LCDTRMST, ac);
-        lcd.show(E::LCDTRMS, ac);
-    }
-    if (bit[kSegDC])
-        s.CouplingText = "DC";
-    lcd.show(E::LcdAuto, bit[kSegAuto]);
+    s.CouplingText = bit[kSegDC] ? "DC" : bit[kSegAC] ? "AC" : "";
     s.RangeModeText = bit[kSegAuto] ? "AUTO" : "MANU";
-    lcd.show(E::LCDRS, bit[kSegRS232C]);
-    lcd.show(E::LCD232C, bit[kSegRS232C]);
-
-    for (const Annunciator &a : kAnnunciators) {
-        const bool on = bit[a.bit];
-        lcd.show(a.element, on);
-        if (on && a.unitLetter)
-            s.UnitText += a.unitLetter;
-    }
-
-    const bool hertz = bit[kSegHertz];
-    const bool celsius = bit[kSegCelsius] && !hertz;
-    lcd.show(E::LCDCS, celsius);
-    if (celsius) {
-        s.CouplingText.clear();
-        s.UnitText = "#";
-    }
-
-    const bool previousFrequencyMode = s.FrequencyMode;
-    lcd.show(E::LCDHz, hertz);
-    if (hertz) {
-        s.UnitText += "Hz";
-        s.RangeModeText = "AUTO";
-    }
-    s.FrequencyMode = hertz;
-    applyFrequencyMode(meter, previousFrequencyMode);
-
-    const char *sign = negative ? "-" : "";
-    s.DisplayText = sign;
-    for (std::size_t k = 0; k < 4; ++k) {
-        const char glyph = digits[k];
-        if (glyph)
-            s.DisplayText += glyph == '@' ? 'L' : glyph;
-        if (k < 3 && points[k])
-            s.DisplayText += '.';
-    }
+    s.UnitText.clear();
+    showAnnunciators(meter, bit);
+    showTemperatureAndFrequency(meter, bit, out);
+    composeDisplayText(s.DisplayText, negative, digits, points);
 
     const bool overload = digits[1] == '0' && digits[2] == '@';
     if (Failure failure = setReadingValue(s, negative, digits, overload, s.FullScale))
@@ -111,7 +120,15 @@ Failure LcdDisplay38B(Meter &meter)
                                      .overload = overload,
                                      .resetMaxReading = static_cast<float>(-s.FullScale),
                                      .resetMinReading = static_cast<float>(s.FullScale),
-                                     .barAtOverload = s.BarFull});
+                                     .barAtOverload = s.BarFull},
+                             inputs, out);
+}
+
+} // namespace
+
+FrameResult LcdDisplay38B(Meter &meter, const FrameInputs &inputs)
+{
+    return decodeFrame(meter, [&](FrameResult &out) { return decode(meter, inputs, out); });
 }
 
 } // namespace kx::meter

@@ -18,53 +18,133 @@ namespace {
 
 using E = LcdElement;
 
-enum class Prefix : std::uint8_t { None, Kilo, Mega, Milli, Micro, Nano };
+// An unused place of a row: the minus sign, which no function or range names.
+constexpr E kNo = E::LcdFH;
 
-// What one range digit gives within a function: point flag (0 = none), prefix, and the unit text
-// (empty: the function's own unit stays).
+// What one range digit gives within a function: point flag (0 = none), prefix sign, and the unit
+// text (empty: the function's own unit stays).
 struct RangeEntry {
     std::uint8_t point = 0;
-    Prefix prefix = Prefix::None;
+    E prefix = kNo;
     std::string_view unit;
 };
 // Indexed by the range digit; digits a function does not list give no point and no prefix.
 using RangeTable = std::array<RangeEntry, 10>;
 
-constexpr RangeEntry P(std::uint8_t point) { return {point, Prefix::None, {}}; }
+constexpr RangeEntry P(std::uint8_t point) { return {point, kNo, {}}; }
 
-constexpr RangeTable kVolt{{{3, Prefix::Milli, "mV"}, P(1), P(2), P(3)}};
-constexpr RangeTable kVolt6270x{{P(1), P(2), P(3), P(0), {3, Prefix::Milli, "mV"}}};
+constexpr RangeTable kVolt{{{3, E::Lcdm, "mV"}, P(1), P(2), P(3)}};
+constexpr RangeTable kVolt6270x{{P(1), P(2), P(3), P(0), {3, E::Lcdm, "mV"}}};
 constexpr RangeTable kMicroAmp{P(3)};
 constexpr RangeTable kMilliAmp{{P(2), P(3)}};
-constexpr RangeTable kOhm{{P(3), {1, Prefix::Kilo, "k*"}, {2, Prefix::Kilo, "k*"}, {3, Prefix::Kilo, "k*"},
-                          {1, Prefix::Mega, "M*"}, {2, Prefix::Mega, "M*"}}};
-constexpr RangeTable kHertz{{{0, Prefix::None, "Hz"}, {2, Prefix::Kilo, "kHz"}, {3, Prefix::Kilo, "kHz"},
-                             {1, Prefix::Mega, "MHz"}, {2, Prefix::Mega, "MHz"}, {3, Prefix::Mega, "MHz"}}};
+constexpr RangeTable kOhm{{P(3), {1, E::LCDk, "k*"}, {2, E::LCDk, "k*"}, {3, E::LCDk, "k*"}, {1, E::LCDM1, "M*"},
+                          {2, E::LCDM1, "M*"}}};
+constexpr RangeTable kHertz{{{0, kNo, "Hz"}, {2, E::LCDk, "kHz"}, {3, E::LCDk, "kHz"}, {1, E::LCDM1, "MHz"},
+                             {2, E::LCDM1, "MHz"}, {3, E::LCDM1, "MHz"}}};
 // The frequency override, and function 2 of the KX38D and KX52B: range 0 is kilohertz too.
-constexpr RangeTable kHertzKilo0{{{1, Prefix::Kilo, "kHz"}, {2, Prefix::Kilo, "kHz"}, {3, Prefix::Kilo, "kHz"},
-                                  {1, Prefix::Mega, "MHz"}, {2, Prefix::Mega, "MHz"}, {3, Prefix::Mega, "MHz"}}};
-constexpr RangeTable kRpm{{{2, Prefix::Kilo, "kRPM"}, {3, Prefix::Kilo, "kRPM"}, {1, Prefix::Mega, "MRPM"},
-                           {2, Prefix::Mega, "MRPM"}, {3, Prefix::Mega, "MRPM"}, {0, Prefix::Mega, "MRPM"}}};
-constexpr RangeTable kFarad{{{1, Prefix::Nano, "nF"}, {2, Prefix::Nano, "nF"}, {3, Prefix::Nano, "nF"},
-                             {1, Prefix::Micro, "uF"}, {2, Prefix::Micro, "uF"}, {3, Prefix::Micro, "uF"},
-                             {1, Prefix::Milli, "mF"}, {2, Prefix::Milli, "mF"}}};
+constexpr RangeTable kHertzKilo0{{{1, E::LCDk, "kHz"}, {2, E::LCDk, "kHz"}, {3, E::LCDk, "kHz"}, {1, E::LCDM1, "MHz"},
+                                  {2, E::LCDM1, "MHz"}, {3, E::LCDM1, "MHz"}}};
+constexpr RangeTable kRpm{{{2, E::LCDk, "kRPM"}, {3, E::LCDk, "kRPM"}, {1, E::LCDM1, "MRPM"}, {2, E::LCDM1, "MRPM"},
+                           {3, E::LCDM1, "MRPM"}, {0, E::LCDM1, "MRPM"}}};
+constexpr RangeTable kFarad{{{1, E::LCDn, "nF"}, {2, E::LCDn, "nF"}, {3, E::LCDn, "nF"}, {1, E::LCDu, "uF"},
+                             {2, E::LCDu, "uF"}, {3, E::LCDu, "uF"}, {1, E::Lcdm, "mF"}, {2, E::Lcdm, "mF"}}};
 
+// What a frame's model and status make of a function: bits a function row may ask for.
+enum Quirk : std::uint8_t {
+    kAny = 0,
+    k6270x = 1,     // the 6270x
+    kKX38D = 2,     // the KX38D
+    kKilo0 = 4,     // the KX38D or KX52B: frequency range 0 is kilohertz
+    kSelector = 8,  // status bit 8: Celsius in function 4
+    kRotation = 16, // status bit 8 in function 2, on any model but the 6270x
+};
+
+// One way of showing a function. The rows of a function digit are tried in order; the first whose
+// quirks all hold is shown. The elements it owns are hidden for every other function digit.
+struct FunctionRow {
+    char function;
+    std::uint8_t quirks;
+    std::array<E, 2> owned;
+    std::array<E, 2> shown;
+    std::array<E, 2> flags; // prefix and ampere signs, shown with the range's
+    std::uint8_t point;
+    std::string_view unit;
+    const RangeTable *ranges;
+};
+
+// In the order the meter's program tests them; a frame matches at most one function digit. The
+// 6270x swaps the milliampere and ampere sockets of functions 9 and F.
+constexpr std::array<FunctionRow, 17> kFunctions{{
+    {'B', k6270x, {E::LcdV, kNo}, {E::LcdV, kNo}, {kNo, kNo}, 0, "V", &kVolt6270x},
+    {'B', kAny, {E::LcdV, kNo}, {E::LcdV, kNo}, {kNo, kNo}, 0, "V", &kVolt},
+    {'D', kAny, {kNo, kNo}, {kNo, kNo}, {E::LCDu, E::LCDA}, 0, "uA", &kMicroAmp},
+    {'9', k6270x, {kNo, kNo}, {kNo, kNo}, {E::LCDA, kNo}, 2, "A", nullptr},
+    {'9', kAny, {kNo, kNo}, {kNo, kNo}, {E::Lcdm, E::LCDA}, 0, "mA", &kMilliAmp},
+    {'F', k6270x, {kNo, kNo}, {kNo, kNo}, {E::Lcdm, E::LCDA}, 0, "mA", &kMilliAmp},
+    {'F', kAny, {kNo, kNo}, {kNo, kNo}, {E::LCDA, kNo}, 2, "A", nullptr},
+    {'3', kAny, {E::LCDohm, kNo}, {E::LCDohm, kNo}, {kNo, kNo}, 0, "*", &kOhm},
+    {'2', kRotation, {E::LcdRPM, E::LCDHz}, {E::LcdRPM, kNo}, {kNo, kNo}, 0, "", &kRpm},
+    {'2', kKilo0, {E::LcdRPM, E::LCDHz}, {E::LCDHz, kNo}, {kNo, kNo}, 0, "", &kHertzKilo0},
+    {'2', kAny, {E::LcdRPM, E::LCDHz}, {E::LCDHz, kNo}, {kNo, kNo}, 0, "", &kHertz},
+    {'4', kSelector, {E::LCDCS, E::LCDFS}, {E::LCDCS, kNo}, {kNo, kNo}, 0, "#", nullptr},
+    {'4', kAny, {E::LCDCS, E::LCDFS}, {E::LCDFS, kNo}, {kNo, kNo}, 0, "?", nullptr},
+    {'5', kKX38D, {E::LCDFm, kNo}, {E::LCDFm, E::LCDohm}, {kNo, kNo}, 3, "&*", nullptr},
+    {'5', kAny, {E::LCDFm, kNo}, {E::LCDFm, kNo}, {kNo, kNo}, 3, "&", nullptr},
+    {'1', kAny, {E::LCDDI, kNo}, {E::LCDDI, E::LcdV}, {kNo, kNo}, 1, ")", nullptr},
+    {'6', kAny, {E::LCDF, kNo}, {E::LCDF, kNo}, {kNo, kNo}, 0, "", &kFarad},
+}};
+
+// The flags elements: prefixes and the ampere sign, shown exactly when a row or range sets them.
+constexpr std::array<E, 6> kFlagSigns{E::LCDk, E::LCDM1, E::Lcdm, E::LCDu, E::LCDA, E::LCDn};
+
+// The point and sign flags a frame's function and range set.
 struct Flags {
     std::array<bool, 4> point{}; // index 1 to 3
-    bool kilo = false, mega = false, milli = false, micro = false, nano = false, ampere = false;
+    std::array<bool, kLcdElementCount> sign{};
 
-    void setPrefix(Prefix prefix)
+    void set(E element)
     {
-        switch (prefix) {
-        case Prefix::None: break;
-        case Prefix::Kilo: kilo = true; break;
-        case Prefix::Mega: mega = true; break;
-        case Prefix::Milli: milli = true; break;
-        case Prefix::Micro: micro = true; break;
-        case Prefix::Nano: nano = true; break;
-        }
+        if (element != kNo)
+            sign[static_cast<std::size_t>(element)] = true;
     }
+    bool has(E element) const { return sign[static_cast<std::size_t>(element)]; }
+    std::size_t highestPoint() const { return point[3] ? 3 : point[2] ? 2 : point[1] ? 1 : 0; }
 };
+
+// How one option-2 or status bit shows an annunciator, for most models and for the KX964.
+enum class Lit : std::uint8_t { WhenSet, WhenClear, Dark, Untouched };
+struct AnnunciatorRow {
+    E element;
+    std::size_t position; // 8 status, 10 option 2
+    std::uint8_t bit;
+    Lit others;
+    Lit kx964;
+};
+constexpr std::array<AnnunciatorRow, 10> kAnnunciators{{
+    {E::LcdFH, 8, 4, Lit::WhenSet, Lit::WhenSet},
+    {E::LCDBATT, 8, 2, Lit::WhenSet, Lit::WhenSet},
+    {E::LcdAC, 10, 4, Lit::WhenSet, Lit::Dark},
+    {E::LcdACDC, 10, 4, Lit::Untouched, Lit::WhenSet},
+    {E::LCDTRMST, 10, 4, Lit::Untouched, Lit::WhenSet},
+    {E::LCDTRMS, 10, 4, Lit::Untouched, Lit::WhenSet},
+    {E::LcdDc1, 10, 8, Lit::WhenSet, Lit::WhenSet},
+    {E::LcdAuto, 10, 2, Lit::WhenSet, Lit::WhenSet},
+    {E::LCDRS, 10, 1, Lit::WhenClear, Lit::Dark},
+    {E::LCD232C, 10, 1, Lit::WhenClear, Lit::Dark},
+}};
+
+// How many leading zeros the LCD blanks, by the highest point shown (0 for none).
+constexpr std::array<std::size_t, 4> kBlankableZeros{3, 0, 1, 2};
+
+constexpr std::array<E, 3> kPoints{E::LcdP1, E::LcdP2, E::LcdP3};
+constexpr std::array<E, 4> kDigits{E::LcdDa, E::LcdDb, E::LcdDc, E::LcdDd};
+
+void hideAll(LcdModel &lcd, const std::array<E, 2> &elements)
+{
+    for (E element : elements)
+        if (element != kNo)
+            lcd.hide(element);
+}
 
 struct Decoding {
     Meter &meter;
@@ -82,263 +162,187 @@ struct Decoding {
         const RangeEntry &entry = table[static_cast<std::size_t>(range)];
         if (entry.point != 0)
             flags.point[entry.point] = true;
-        flags.setPrefix(entry.prefix);
+        flags.set(entry.prefix);
         if (!entry.unit.empty())
             meter.state.UnitText = entry.unit;
         return std::nullopt;
     }
 
-    // The function tests, in order; a frame matches at most one of them.
+    std::uint8_t quirks(std::uint8_t status) const
+    {
+        const ProfileFlags &profile = meter.flags;
+        const bool m6270x = profile.has(ProfileFlag::IF6270x);
+        const bool selector = (status & 8) != 0;
+        return static_cast<std::uint8_t>((m6270x ? k6270x : 0) | (profile.has(ProfileFlag::IFKX38D) ? kKX38D : 0)
+                                         | (profile.has(ProfileFlag::IFKX38D) || profile.has(ProfileFlag::IFKX52B) ? kKilo0 : 0)
+                                         | (selector ? kSelector : 0) | (selector && !m6270x ? kRotation : 0));
+    }
+
+    Failure showFunction(const FunctionRow &row)
+    {
+        hideAll(meter.lcd, row.owned);
+        for (E element : row.shown)
+            if (element != kNo)
+                meter.lcd.show(element);
+        for (E element : row.flags)
+            flags.set(element);
+        if (row.point != 0)
+            flags.point[row.point] = true;
+        meter.state.UnitText = row.unit;
+        return row.ranges ? applyRange(*row.ranges) : std::nullopt;
+    }
+
+    // The function rows in order: the matching one shown, the others' elements hidden.
     Failure applyFunction(std::uint8_t status)
     {
-        LcdModel &lcd = meter.lcd;
-        std::string &unit = meter.state.UnitText;
-        const bool m6270x = meter.flags.has(ProfileFlag::IF6270x);
         const char function = frame.at(7);
-
-        if (function == 'B') {
-            lcd.show(E::LcdV);
-            unit = "V";
-            if (Failure failure = applyRange(m6270x ? kVolt6270x : kVolt))
-                return failure;
-        } else {
-            lcd.hide(E::LcdV);
-        }
-
-        if (function == 'D') {
-            flags.micro = flags.ampere = true;
-            unit = "uA";
-            if (Failure failure = applyRange(kMicroAmp))
-                return failure;
-        }
-
-        // The 6270x swaps the milliampere and ampere sockets of functions 9 and F.
-        const auto milliAmpere = [&]() -> Failure {
-            flags.milli = flags.ampere = true;
-            unit = "mA";
-            return applyRange(kMilliAmp);
-        };
-        const auto ampere = [&] {
-            flags.ampere = true;
-            flags.point[2] = true;
-            unit = "A";
-        };
-        if (function == '9') {
-            if (!m6270x) {
-                if (Failure failure = milliAmpere())
+        const std::uint8_t present = quirks(status);
+        bool shown = false;
+        for (const FunctionRow &row : kFunctions) {
+            if (row.function != function) {
+                hideAll(meter.lcd, row.owned);
+            } else if (!shown && (present & row.quirks) == row.quirks) {
+                shown = true;
+                if (Failure failure = showFunction(row))
                     return failure;
-            } else {
-                ampere();
             }
-        }
-        if (function == 'F') {
-            if (m6270x) {
-                if (Failure failure = milliAmpere())
-                    return failure;
-            } else {
-                ampere();
-            }
-        }
-
-        if (function == '3') {
-            lcd.show(E::LCDohm);
-            unit = "*";
-            if (Failure failure = applyRange(kOhm))
-                return failure;
-        } else {
-            lcd.hide(E::LCDohm);
-        }
-
-        if (function == '2') {
-            const bool hertz = (status & 8) == 0 || m6270x;
-            lcd.show(E::LCDHz, hertz);
-            lcd.show(E::LcdRPM, !hertz);
-            const bool kilo0 = meter.flags.has(ProfileFlag::IFKX38D) || meter.flags.has(ProfileFlag::IFKX52B);
-            if (Failure failure = applyRange(!hertz ? kRpm : kilo0 ? kHertzKilo0 : kHertz))
-                return failure;
-        } else {
-            lcd.hide(E::LcdRPM);
-            lcd.hide(E::LCDHz);
-        }
-
-        if (function == '4') {
-            const bool celsius = (status & 8) != 0;
-            lcd.show(E::LCDCS, celsius);
-            lcd.show(E::LCDFS, !celsius);
-            unit = celsius ? "#" : "?";
-        } else {
-            lcd.hide(E::LCDCS);
-            lcd.hide(E::LCDFS);
-        }
-
-        if (function == '5') {
-            lcd.show(E::LCDFm);
-            flags.point[3] = true;
-            unit = "&";
-            if (meter.flags.has(ProfileFlag::IFKX38D)) {
-                lcd.show(E::LCDohm);
-                unit = "&*";
-            }
-        } else {
-            lcd.hide(E::LCDFm);
-        }
-
-        if (function == '1') {
-            lcd.show(E::LCDDI);
-            lcd.show(E::LcdV);
-            flags.point[1] = true;
-            unit = ")";
-        } else {
-            lcd.hide(E::LCDDI);
-        }
-
-        if (function == '6') {
-            lcd.show(E::LCDF);
-            if (Failure failure = applyRange(kFarad))
-                return failure;
-        } else {
-            lcd.hide(E::LCDF);
         }
         return std::nullopt;
     }
 };
 
-constexpr std::array<E, 3> kPoints{E::LcdP1, E::LcdP2, E::LcdP3};
-constexpr std::array<E, 4> kDigits{E::LcdDa, E::LcdDb, E::LcdDc, E::LcdDd};
+using Digits = std::array<char, 4>;
 
-} // namespace
+void showAnnunciators(LcdModel &lcd, const FrameText &frame, bool kx964)
+{
+    for (const AnnunciatorRow &row : kAnnunciators) {
+        const bool set = (frame.nibble(row.position) & row.bit) != 0;
+        switch (kx964 ? row.kx964 : row.others) {
+        case Lit::WhenSet: lcd.show(row.element, set); break;
+        case Lit::WhenClear: lcd.show(row.element, !set); break;
+        case Lit::Dark: lcd.hide(row.element); break;
+        case Lit::Untouched: break;
+        }
+    }
+}
 
-Failure LcdDisplay52B(Meter &meter)
+void setModeTexts(ReadingState &s, std::uint8_t option2)
+{
+    s.UnitText.clear();
+    s.CouplingText = (option2 & 8) != 0 ? "DC" : (option2 & 4) != 0 ? "AC" : "";
+    s.RangeModeText = (option2 & 2) != 0 ? "AUTO" : "MANU";
+}
+
+// Status 0 with option 1 equal to 1 makes any function a frequency reading.
+Failure applyFrequencyOverride(Decoding &decoding)
+{
+    if (decoding.frame.at(8) != '0' || decoding.frame.at(9) != '1')
+        return std::nullopt;
+    LcdModel &lcd = decoding.meter.lcd;
+    decoding.flags = {};
+    lcd.hide(E::LcdV);
+    lcd.show(E::LCDHz);
+    lcd.hide(E::LcdRPM);
+    return decoding.applyRange(kHertzKilo0);
+}
+
+void showFlags(LcdModel &lcd, const Flags &flags, std::array<std::string_view, 4> &pointText)
+{
+    for (std::size_t k = 1; k <= 3; ++k) {
+        pointText[k] = flags.point[k] ? "." : "";
+        lcd.show(kPoints[k - 1], flags.point[k]);
+    }
+    for (E element : kFlagSigns)
+        lcd.show(element, flags.has(element));
+}
+
+// The 6270x sends a last digit that its own LCD does not show in diode and continuity.
+void apply6270xDigit(Meter &meter, Digits &d, std::array<std::string_view, 4> &pointText)
+{
+    LcdModel &lcd = meter.lcd;
+    if (lcd.shown(E::LCDDI)) {
+        d[3] = 0;
+        meter.state.UnitText += 'V';
+    }
+    if (lcd.shown(E::LCDFm)) {
+        d[3] = 0;
+        pointText[3] = "";
+        lcd.hide(E::LcdP3);
+        meter.state.UnitText += '*';
+        lcd.show(E::LCDohm);
+    }
+}
+
+void composeDisplayText(std::string &text, bool negative, const Digits &d, bool overload,
+                        const std::array<std::string_view, 4> &pointText)
+{
+    text = negative ? "-" : "";
+    if (overload) {
+        text += pointText[1];
+        text += '0';
+        text += pointText[2];
+        text += 'L';
+        text += pointText[3];
+        return;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (d[k])
+            text += d[k];
+        if (k < 3)
+            text += pointText[k + 1];
+    }
+}
+
+// Leading zeros are blanked on the LCD only; DisplayText keeps them. An overload shows the middle two.
+void showDigits(LcdModel &lcd, const Digits &d, const Flags &flags, bool overload)
+{
+    std::array<bool, 4> visible{true, true, true, !overload};
+    const std::size_t blankable = kBlankableZeros[flags.highestPoint()];
+    for (std::size_t k = 0; k < blankable && d[k] == '0'; ++k)
+        visible[k] = false;
+    if (overload)
+        visible[0] = false;
+    for (std::size_t k = 0; k < 4; ++k)
+        lcd.show(kDigits[k], visible[k]);
+}
+
+// One frame decoded into OUT.
+Failure decode(Meter &meter, const FrameInputs &inputs, FrameResult &out)
 {
     ReadingState &s = meter.state;
     LcdModel &lcd = meter.lcd;
-    MeterWindow &w = meter.window;
-    const ProfileFlags &profile = meter.flags;
-    showLinkAlive(meter);
-    w.Memo1Append(s.LastFrame);
+    out.memoLine = s.LastFrame;
 
     Decoding decoding{meter, FrameText(s.LastFrame), {}};
     const FrameText &frame = decoding.frame;
     const std::uint8_t status = frame.nibble(8);
-    const std::uint8_t option2 = frame.nibble(10);
     const bool overload = (status & 1) != 0;
+    const bool negative = (status & 4) != 0;
 
     // Digit glyphs d1 to d4; an overload shows "0" and the letter L in the second and third place.
-    std::array<char, 4> d{frame.at(3), frame.at(4), frame.at(5), frame.at(6)};
+    Digits d{frame.at(3), frame.at(4), frame.at(5), frame.at(6)};
     if (overload) {
         d[2] = '@';
         d[1] = '0';
     }
 
-    s.CouplingText.clear();
-    s.RangeModeText.clear();
-    s.UnitText.clear();
-
-    const bool negative = (status & 4) != 0;
-    lcd.show(E::LcdFH, negative);
-    lcd.show(E::LCDBATT, (status & 2) != 0);
-
-    const bool kx964 = profile.has(ProfileFlag::IFKX964);
-    const bool ac = (option2 & 4) != 0;
-    lcd.show(E::LcdAC, ac && !kx964);
-    if (ac)
-        s.CouplingText = "AC";
-    if (kx964)
-        for (E element : {E::LcdACDC, E::LCDTRMST, E::LCDTRMS})
-            lcd.show(element, ac);
-    const bool dc = (option2 & 8) != 0;
-    lcd.show(E::LcdDc1, dc);
-    if (dc)
-        s.CouplingText = "DC";
-    const bool autoRange = (option2 & 2) != 0;
-    lcd.show(E::LcdAuto, autoRange);
-    s.RangeModeText = autoRange ? "AUTO" : "MANU";
-    const bool rs232 = !kx964 && (option2 & 1) == 0;
-    lcd.show(E::LCDRS, rs232);
-    lcd.show(E::LCD232C, rs232);
-
+    setModeTexts(s, frame.nibble(10));
+    showAnnunciators(lcd, frame, meter.flags.has(ProfileFlag::IFKX964));
     if (Failure failure = decoding.applyFunction(status))
         return failure;
-
-    Flags &flags = decoding.flags;
-    if (frame.at(8) == '0' && frame.at(9) == '1') {
-        flags = {};
-        lcd.hide(E::LcdV);
-        lcd.show(E::LCDHz);
-        lcd.hide(E::LcdRPM);
-        if (Failure failure = decoding.applyRange(kHertzKilo0))
-            return failure;
-    }
+    if (Failure failure = applyFrequencyOverride(decoding))
+        return failure;
 
     std::array<std::string_view, 4> pointText{};
-    for (std::size_t k = 1; k <= 3; ++k) {
-        pointText[k] = flags.point[k] ? "." : "";
-        lcd.show(kPoints[k - 1], flags.point[k]);
-    }
-    lcd.show(E::LCDk, flags.kilo);
-    lcd.show(E::LCDM1, flags.mega);
-    lcd.show(E::Lcdm, flags.milli);
-    lcd.show(E::LCDu, flags.micro);
-    lcd.show(E::LCDA, flags.ampere);
-    lcd.show(E::LCDn, flags.nano);
-
-    if (profile.has(ProfileFlag::IF6270x)) {
-        // The 6270x sends a last digit that its own LCD does not show in diode and continuity.
-        if (lcd.shown(E::LCDDI)) {
-            d[3] = 0;
-            s.UnitText += 'V';
-        }
-        if (lcd.shown(E::LCDFm)) {
-            d[3] = 0;
-            pointText[3] = "";
-            lcd.hide(E::LcdP3);
-            s.UnitText += '*';
-            lcd.show(E::LCDohm);
-        }
-    }
-
-    const char *sign = negative ? "-" : "";
-    s.DisplayText = sign;
-    if (!overload) {
-        for (std::size_t k = 0; k < 4; ++k) {
-            if (d[k])
-                s.DisplayText += d[k];
-            if (k < 3)
-                s.DisplayText += pointText[k + 1];
-        }
-    } else {
-        s.DisplayText += pointText[1];
-        s.DisplayText += '0';
-        s.DisplayText += pointText[2];
-        s.DisplayText += 'L';
-        s.DisplayText += pointText[3];
-    }
+    showFlags(lcd, decoding.flags, pointText);
+    if (meter.flags.has(ProfileFlag::IF6270x))
+        apply6270xDigit(meter, d, pointText);
+    composeDisplayText(s.DisplayText, negative, d, overload, pointText);
 
     // The overload reading lies one count beyond full scale.
     if (Failure failure = setReadingValue(s, negative, d, overload, s.FullScale + 1))
         return failure;
-
-    // Leading zeros are blanked on the LCD only; DisplayText keeps them.
-    std::array<bool, 4> visible{true, true, true, true};
-    const bool anyPoint = flags.point[1] || flags.point[2] || flags.point[3];
-    if (!anyPoint) {
-        if (d[0] == '0' && d[1] == '0' && d[2] == '0')
-            visible[0] = visible[1] = visible[2] = false;
-        else if (d[0] == '0' && d[1] == '0')
-            visible[0] = visible[1] = false;
-        else if (d[0] == '0')
-            visible[0] = false;
-    }
-    if (flags.point[2] && d[0] == '0')
-        visible[0] = false;
-    if (flags.point[3] && d[0] == '0' && d[1] == '0')
-        visible[0] = visible[1] = false;
-    if (flags.point[3] && d[0] == '0')
-        visible[0] = false;
-    if (overload)
-        visible[0] = visible[3] = false;
-    for (std::size_t k = 0; k < 4; ++k)
-        lcd.show(kDigits[k], visible[k]);
+    showDigits(lcd, d, decoding.flags, overload);
 
     return runUpdateSequence(meter, {.negative = negative,
                                      .digits = d,
@@ -347,7 +351,15 @@ Failure LcdDisplay52B(Meter &meter)
                                      .resetMaxReading = static_cast<float>(-(s.FullScale + 1)),
                                      .resetMinReading = static_cast<float>(s.FullScale + 1),
                                      // The diode range overloads at a quarter of the bar.
-                                     .barAtOverload = frame.at(7) == '1' ? 25 : s.BarFull});
+                                     .barAtOverload = frame.at(7) == '1' ? 25 : s.BarFull},
+                             inputs, out);
+}
+
+} // namespace
+
+FrameResult LcdDisplay52B(Meter &meter, const FrameInputs &inputs)
+{
+    return decodeFrame(meter, [&](FrameResult &out) { return decode(meter, inputs, out); });
 }
 
 } // namespace kx::meter

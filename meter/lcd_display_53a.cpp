@@ -84,37 +84,44 @@ constexpr std::array<E, 15> kFunctionSigns{E::LcdV, E::Lcdm, E::LCDohm, E::LCDk,
                                            E::LCDCS, E::LCDA, E::LCDHz, E::LCDBF, E::LCDFm, E::LCDDI, E::LCDFS};
 constexpr std::array<E, 4> kPoints{E::LcdP0, E::LcdP1, E::LcdP2, E::LcdP3};
 
-} // namespace
+// The coupling digit's signs and text: 1 AC, 3 AC+DC; any other digit lights none of them.
+struct CouplingRow {
+    std::int32_t code;
+    std::array<E, 5> lit; // kNoSign marks an unused place
+    std::string_view text;
+};
+constexpr std::array<E, 5> kCouplingSigns{E::LcdAC, E::LCDJa, E::LcdDc1, E::LCDTRMST, E::LCDTRMS};
+constexpr std::array<CouplingRow, 2> kCouplings{{
+    {1, {E::LcdAC, E::LCDTRMST, E::LCDTRMS, kNoSign, kNoSign}, "AC"},
+    {3, {E::LcdAC, E::LCDTRMST, E::LCDTRMS, E::LCDJa, E::LcdDc1}, "+"},
+}};
 
-Failure LcdDisplay53A(Meter &meter)
+using Digits = std::array<char, 5>;
+
+// The digits of a line with its end mark; an overload shows "0" and the letter L in the middle.
+Digits lineDigits(const FrameText &frame)
 {
-    ReadingState &s = meter.state;
-    LcdModel &lcd = meter.lcd;
-    showLinkAlive(meter);
-
-    const FrameText frame(s.LastFrame);
-    std::array<char, 5> d{};
-    if (frame.at(10) == 'D' && frame.at(11) == 'A') {
-        if (frame.at(1) == 'A') {
-            d[2] = '0';
-            d[3] = '@';
-        } else if (frame.at(4) == 'B') {
-            d.fill('0');
-        } else {
-            for (std::size_t k = 0; k < 5; ++k)
-                d[k] = frame.at(k + 1);
-        }
+    Digits d{};
+    if (frame.at(10) != 'D' || frame.at(11) != 'A')
+        return d;
+    if (frame.at(1) == 'A') {
+        d[2] = '0';
+        d[3] = '@';
+    } else if (frame.at(4) == 'B') {
+        d.fill('0');
+    } else {
+        for (std::size_t k = 0; k < 5; ++k)
+            d[k] = frame.at(k + 1);
     }
-    meter.window.setUSBtxt(s.LastFrame);
-    for (std::size_t k = 0; k < 5; ++k)
-        lcd.setCaption(static_cast<LcdDigit>(k), d[k]);
+    return d;
+}
 
-    s.CouplingText.clear();
-    s.RangeModeText.clear();
-    s.UnitText.clear();
+// The function digit's signs and unit, with the range digit's prefix; ENTRY gets the range's point.
+Failure showFunction(Meter &meter, const FrameText &frame, RangeEntry &entry)
+{
+    LcdModel &lcd = meter.lcd;
     for (E sign : kFunctionSigns)
         lcd.hide(sign);
-
     std::int32_t range = 0;
     if (Failure failure = toInteger(frame.digitText(6), range))
         return failure;
@@ -122,54 +129,83 @@ Failure LcdDisplay53A(Meter &meter)
     for (E sign : row.signs)
         if (sign != kNoSign)
             lcd.show(sign);
-    RangeEntry entry;
     if (range >= 0 && static_cast<std::size_t>(range) < row.ranges.size())
         entry = row.ranges[static_cast<std::size_t>(range)];
     if (entry.prefix) {
         lcd.show(prefixSign(entry.prefix));
-        s.UnitText += entry.prefix;
+        meter.state.UnitText += entry.prefix;
     }
-    s.UnitText += row.unit;
+    meter.state.UnitText += row.unit;
+    return std::nullopt;
+}
 
-    for (E element : {E::LcdAC, E::LCDJa, E::LcdDc1, E::LCDTRMST, E::LCDTRMS})
-        lcd.hide(element);
+Failure showCoupling(Meter &meter, const FrameText &frame)
+{
+    for (E element : kCouplingSigns)
+        meter.lcd.hide(element);
     std::int32_t coupling = 0;
     if (Failure failure = toInteger(frame.digitText(8), coupling))
         return failure;
-    if (coupling == 1 || coupling == 3) {
-        for (E element : {E::LcdAC, E::LCDTRMST, E::LCDTRMS})
-            lcd.show(element);
-        s.CouplingText = "AC";
+    for (const CouplingRow &row : kCouplings) {
+        if (row.code != coupling)
+            continue;
+        for (E element : row.lit)
+            if (element != kNoSign)
+                meter.lcd.show(element);
+        meter.state.CouplingText = row.text;
     }
-    if (coupling == 3) {
-        lcd.show(E::LCDJa);
-        lcd.show(E::LcdDc1);
-        s.CouplingText = "+";
-    }
+    return std::nullopt;
+}
 
-    std::uint8_t status = frame.nibble(9) & 0x7;
-    const bool negative = status >= 4;
-    lcd.show(E::LcdFH, negative);
-    status &= 0x3;
-    lcd.show(E::LcdAuto, status >= 1);
-    if (status >= 1)
-        s.RangeModeText = "AUTO";
+// Status bit 4 is the minus sign, bits 2 and 1 automatic ranging; whether the reading is negative.
+bool showStatus(Meter &meter, const FrameText &frame)
+{
+    const std::uint8_t status = frame.nibble(9);
+    const bool negative = (status & 4) != 0;
+    const bool autoRange = (status & 3) != 0;
+    meter.lcd.show(E::LcdFH, negative);
+    meter.lcd.show(E::LcdAuto, autoRange);
+    if (autoRange)
+        meter.state.RangeModeText = "AUTO";
+    return negative;
+}
 
-    std::array<std::string_view, 4> pointText{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        const bool here = entry.point == static_cast<std::int8_t>(k);
-        pointText[k] = here ? "." : "";
-        lcd.show(kPoints[k], here);
-    }
-
-    const char *sign = negative ? "-" : "";
-    s.DisplayText = sign;
+// Points are shown at the range's index; the overload letter reads "L" in the text.
+void showPoints(Meter &meter, bool negative, const Digits &d, std::int8_t point)
+{
+    std::string &text = meter.state.DisplayText;
+    text = negative ? "-" : "";
     for (std::size_t k = 0; k < 5; ++k) {
-        if (d[k])
-            s.DisplayText += d[k] == '@' ? 'L' : d[k];
+        const bool here = k < 4 && point == static_cast<std::int8_t>(k);
         if (k < 4)
-            s.DisplayText += pointText[k];
+            meter.lcd.show(kPoints[k], here);
+        if (d[k])
+            text += d[k] == '@' ? 'L' : d[k];
+        if (here)
+            text += '.';
     }
+}
+
+// One frame decoded into OUT.
+Failure decode(Meter &meter, const FrameInputs &inputs, FrameResult &out)
+{
+    ReadingState &s = meter.state;
+    const FrameText frame(s.LastFrame);
+    const Digits d = lineDigits(frame);
+    out.usbText = s.LastFrame;
+    for (std::size_t k = 0; k < 5; ++k)
+        meter.lcd.setCaption(static_cast<LcdDigit>(k), d[k]);
+
+    s.CouplingText.clear();
+    s.RangeModeText.clear();
+    s.UnitText.clear();
+    RangeEntry entry;
+    if (Failure failure = showFunction(meter, frame, entry))
+        return failure;
+    if (Failure failure = showCoupling(meter, frame))
+        return failure;
+    const bool negative = showStatus(meter, frame);
+    showPoints(meter, negative, d, entry.point);
 
     // The five-digit meter's overload reading is exactly full scale.
     const bool overload = d[2] == '0' && d[3] == '@';
@@ -182,7 +218,15 @@ Failure LcdDisplay53A(Meter &meter)
                                      .overload = overload,
                                      .resetMaxReading = static_cast<float>(-s.FullScale),
                                      .resetMinReading = static_cast<float>(s.FullScale),
-                                     .barAtOverload = s.BarFull});
+                                     .barAtOverload = s.BarFull},
+                             inputs, out);
+}
+
+} // namespace
+
+FrameResult LcdDisplay53A(Meter &meter, const FrameInputs &inputs)
+{
+    return decodeFrame(meter, [&](FrameResult &out) { return decode(meter, inputs, out); });
 }
 
 } // namespace kx::meter

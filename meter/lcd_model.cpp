@@ -45,15 +45,15 @@ LcdModel::LcdModel()
             show(digit);
     // The layout's captions: 3 9 9 9 9 on the five-digit LCD, 3 9 9 9 on the four-digit one.
 #if defined(KX52B_BUILD_40K)
-    glyphs_ = {'3', '9', '9', '9', '9'};
+    m_glyphs = {'3', '9', '9', '9', '9'};
 #else
-    glyphs_ = {0, '3', '9', '9', '9'};
+    m_glyphs = {0, '3', '9', '9', '9'};
 #endif
 }
 
 std::string_view LcdModel::caption(LcdDigit digit) const
 {
-    const char &g = glyphs_[static_cast<std::size_t>(digit)];
+    const char &g = m_glyphs[static_cast<std::size_t>(digit)];
     return g ? std::string_view(&g, 1) : std::string_view();
 }
 

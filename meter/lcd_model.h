@@ -32,17 +32,17 @@ public:
     // As the window opens: sign and digits shown with their layout captions, everything else hidden.
     LcdModel();
 
-    bool shown(LcdElement element) const { return shown_.test(index(element)); }
-    void show(LcdElement element, bool visible = true) { shown_.set(index(element), visible); }
-    void hide(LcdElement element) { shown_.reset(index(element)); }
+    bool shown(LcdElement element) const { return m_shown.test(index(element)); }
+    void show(LcdElement element, bool visible = true) { m_shown.set(index(element), visible); }
+    void hide(LcdElement element) { m_shown.reset(index(element)); }
 
     std::string_view caption(LcdDigit digit) const;
-    void setCaption(LcdDigit digit, char glyph) { glyphs_[static_cast<std::size_t>(digit)] = glyph; }
+    void setCaption(LcdDigit digit, char glyph) { m_glyphs[static_cast<std::size_t>(digit)] = glyph; }
 
 private:
     static std::size_t index(LcdElement element) { return static_cast<std::size_t>(element); }
-    std::bitset<kLcdElementCount> shown_;
-    std::array<char, kLcdDigitCount> glyphs_{};
+    std::bitset<kLcdElementCount> m_shown;
+    std::array<char, kLcdDigitCount> m_glyphs{};
 };
 
 } // namespace kx::meter

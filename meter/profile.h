@@ -26,11 +26,11 @@ public:
         for (ProfileFlag flag : flags)
             set(flag);
     }
-    bool has(ProfileFlag flag) const { return bits_.test(static_cast<std::size_t>(flag)); }
-    void set(ProfileFlag flag) { bits_.set(static_cast<std::size_t>(flag)); }
+    bool has(ProfileFlag flag) const { return m_bits.test(static_cast<std::size_t>(flag)); }
+    void set(ProfileFlag flag) { m_bits.set(static_cast<std::size_t>(flag)); }
 
 private:
-    std::bitset<kProfileFlagCount> bits_;
+    std::bitset<kProfileFlagCount> m_bits;
 };
 
 // The flags of this build: IFRV210 alone.

@@ -49,8 +49,6 @@ std::optional<LimitTexts> loadRange(ReadingState &state, RangeCode code)
     state.GaugeZero = row.gaugeZero;
     state.BarFull = row.barFull;
     state.GaugeSpan = row.gaugeSpan;
-    state.MaxLimit = static_cast<float>(row.fullScale + 2);
-    state.MinLimit = static_cast<float>(-(row.fullScale + 2));
     state.MaxReading = static_cast<float>(-(row.fullScale + 1));
     state.MinReading = static_cast<float>(row.fullScale + 1);
     return row.texts;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -22,9 +23,13 @@ struct LimitTexts {
     std::string_view MaxText;
 };
 
-// Sets FullScale, GaugeZero, BarFull, GaugeSpan, the limits and MIN/MAX from the range table and
-// yields the range's texts; range "4" has none (the window layout's texts stay).
+// Sets FullScale, GaugeZero, BarFull, GaugeSpan and MIN/MAX from the range table and yields the
+// range's texts; range "4" has none (the window layout's texts stay).
 std::optional<LimitTexts> loadRange(ReadingState &state, RangeCode code);
+
+// The alarm limits a range starts with, plus and minus this, until the user sets them: two counts
+// beyond full scale.
+inline float startLimit(std::int32_t fullScale) { return static_cast<float>(fullScale + 2); }
 
 // The texts the window layout starts with in the limit fields and MIN/MAX captions of this build.
 LimitTexts layoutLimitTexts();

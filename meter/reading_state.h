@@ -26,8 +26,6 @@ struct ReadingState {
     std::string FrameIndexDigits;
     std::string FrameDigits;
     std::string LastFrame;
-    float MaxLimit = 0;
-    float MinLimit = 0;
     float MaxReading = 0;
     float MinReading = 0;
     float ReadingValue = 0;
@@ -40,8 +38,6 @@ struct ReadingState {
     std::string MaxDisplayText;
     std::string MinDisplayText;
     bool FrequencyMode = false;
-    std::uint8_t ChartLive = 1;
-    std::int32_t LinkIdleTicks = 0;
     std::int32_t FullScale = 0;
     std::int32_t GaugeZero = 0;
     std::int32_t BarFull = 0;

@@ -46,19 +46,19 @@ public:
     {
         const FrameText frame(lastFrame);
         for (std::size_t i = 1; i <= 14; ++i)
-            nibble_[i] = frame.nibble(i);
+            m_nibble[i] = frame.nibble(i);
     }
 
-    bool operator[](SegmentBit b) const { return ((nibble_[b.nibble] >> b.bit) & 1) != 0; }
+    bool operator[](SegmentBit b) const { return ((m_nibble[b.nibble] >> b.bit) & 1) != 0; }
 
     // Digit K's segments, K from 1 (left) to 4: nibble 2K+1 bits 3 to 0, then nibble 2K bits 2 to 0.
     SegmentPattern pattern(std::size_t k) const
     {
-        return static_cast<SegmentPattern>((nibble_[2 * k + 1] << 3) | (nibble_[2 * k] & 0x7));
+        return static_cast<SegmentPattern>((m_nibble[2 * k + 1] << 3) | (m_nibble[2 * k] & 0x7));
     }
 
 private:
-    std::array<std::uint8_t, 15> nibble_{};
+    std::array<std::uint8_t, 15> m_nibble{};
 };
 
 // The glyph of a digit's segments: "0" to "9", "@" for the letter L of an overload, which the meter

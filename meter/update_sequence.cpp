@@ -4,8 +4,6 @@
 #include "meter/integer_text.h"
 #include "meter/joined_text.h"
 
-#include <charconv>
-
 namespace kx::meter {
 
 namespace {
@@ -23,24 +21,17 @@ JoinedText joined(bool negative, std::span<const char> digits)
     return text;
 }
 
-void checkLimits(Meter &meter)
+bool limitCrossed(const ReadingState &s, const FrameInputs &user)
 {
-    const ReadingState &s = meter.state;
-    MeterWindow &w = meter.window;
-    const bool raised = (s.ReadingValue > s.MaxLimit && w.SetMaxBChecked())
-                        || (s.ReadingValue < s.MinLimit && w.SetMinBChecked());
-    if (raised)
-        w.MessageBeep();
-    w.setOltextVisible(raised);
+    return (s.ReadingValue > user.MaxLimit && user.SetMaxB) || (s.ReadingValue < user.MinLimit && user.SetMinB);
 }
 
-void updateMinMax(Meter &meter, const UpdateInputs &in)
+void updateMinMax(Meter &meter, const UpdateInputs &in, const FrameInputs &user, FrameResult &out)
 {
     ReadingState &s = meter.state;
     if (s.UnitText != s.LastUnitText || in.pointPosition != s.LastPointPos) {
         // A new function or range: the chart starts afresh and MIN/MAX restart.
-        meter.window.ShowSeries(meter.window.BtFillChecked() ? 0 : 1);
-        meter.window.BtNewClick();
+        out.newChartSeries = user.BtFill ? 0 : 1;
         s.LastUnitText = s.UnitText;
         s.MaxReading = in.resetMaxReading;
         s.MinReading = in.resetMinReading;
@@ -57,20 +48,6 @@ void updateMinMax(Meter &meter, const UpdateInputs &in)
     s.LastPointPos = in.pointPosition;
 }
 
-void addChartPoint(Meter &meter, double value)
-{
-    MeterWindow &w = meter.window;
-    w.Series1Add(value);
-    if (meter.state.ChartLive == 1) {
-        const std::int32_t page = w.chartPageCount();
-        w.setChartPage(page);
-        char text[12];
-        const auto end = std::to_chars(text, text + sizeof text, page).ptr;
-        w.setBt10Caption(std::string_view(text, static_cast<std::size_t>(end - text)));
-    }
-    w.Series2Add(value);
-}
-
 } // namespace
 
 Failure toInteger(std::string_view text, std::int32_t &value)
@@ -82,19 +59,10 @@ Failure toInteger(std::string_view text, std::int32_t &value)
     return std::nullopt;
 }
 
-void showLinkAlive(Meter &meter)
+void applyFrequencyMode(const Meter &meter, bool previous, FrameResult &out)
 {
-    meter.window.showCONok();
-    meter.state.LinkIdleTicks = 0;
-}
-
-void applyFrequencyMode(Meter &meter, bool previous)
-{
-    if (meter.state.FrequencyMode == previous)
-        return;
-    meter.window.KDsetup(1);
-    const double span = meter.state.FrequencyMode ? kFrequencyAxis : meter.state.FullScale;
-    meter.window.setChartLeftAxis(-span, span);
+    if (meter.state.FrequencyMode != previous)
+        out.frequencyAxis = meter.state.FrequencyMode ? kFrequencyAxis : meter.state.FullScale;
 }
 
 std::int32_t shownPointPosition(const LcdModel &lcd)
@@ -119,44 +87,43 @@ Failure setReadingValue(ReadingState &state, bool negative, std::span<const char
     return std::nullopt;
 }
 
-Failure runUpdateSequence(Meter &meter, const UpdateInputs &in)
+Failure runUpdateSequence(Meter &meter, const UpdateInputs &in, const FrameInputs &user, FrameResult &out)
 {
     ReadingState &s = meter.state;
-    MeterWindow &w = meter.window;
-    checkLimits(meter);
-    updateMinMax(meter, in);
-    w.setMinMaxCaptions(s.MaxDisplayText, s.MinDisplayText, s.UnitText, s.UnitText);
+    out.alarm = limitCrossed(s, user);
+    updateMinMax(meter, in, user, out);
+    out.minMax = MinMaxCaptions{s.MaxDisplayText, s.MinDisplayText, s.UnitText, s.UnitText};
 
     const std::span<const char> captions = in.digits.last(4);
     for (std::size_t i = 0; i < captions.size(); ++i)
         meter.lcd.setCaption(static_cast<LcdDigit>(static_cast<std::size_t>(LcdDigit::Da) + i), captions[i]);
 
     if (in.overload) {
-        w.KDrun(in.negative ? 0 : s.GaugeSpan * 10);
+        out.gauge = in.negative ? 0 : s.GaugeSpan * 10;
     } else {
         std::int32_t gauge = 0;
         if (Failure failure = toInteger(joined(in.negative, in.digits.first(3)).view(), gauge))
             return failure;
-        w.KDrun(gauge + s.GaugeZero);
+        out.gauge = gauge + s.GaugeZero;
     }
 
-    if (Failure failure = w.INDataToTable(0))
-        return failure;
+    out.offeredToLog = true;
 
     if (in.overload) {
-        w.setPBar2Position(in.barAtOverload);
+        out.bar = in.barAtOverload;
     } else {
         std::int32_t bar = 0;
         if (Failure failure = toInteger(joined(false, in.digits.first(2)).view(), bar))
             return failure;
-        w.setPBar2Position(bar < 2 ? 1 : bar);
+        out.bar = bar < 2 ? 1 : bar;
     }
 
     std::int32_t chart = in.negative ? -s.FullScale : s.FullScale;
     if (!in.overload)
         if (Failure failure = toInteger(joined(in.negative, in.digits).view(), chart))
             return failure;
-    addChartPoint(meter, chart);
+    out.chartPoint = chart;
+    out.followNewestPage = user.chartLive;
     return std::nullopt;
 }
 

@@ -23,11 +23,21 @@ struct UpdateInputs {
     std::int32_t barAtOverload = 0;
 };
 
-// Link icons and watchdog: the first thing every decoder does.
-void showLinkAlive(Meter &meter);
+// Runs DECODE, the body of a decoder, as one decoded frame: the result it fills until it ends or
+// fails, with the LCD as the frame leaves it.
+template <typename Decode>
+FrameResult decodeFrame(Meter &meter, Decode decode)
+{
+    FrameResult result;
+    result.frame = meter.state.LastFrame;
+    result.decoded = true;
+    result.failure = decode(result);
+    result.lcd = meter.lcd;
+    return result;
+}
 
-// Frequency mode switched: the gauge is set up again and the chart axis rescaled.
-void applyFrequencyMode(Meter &meter, bool previous);
+// Frequency mode switched since PREVIOUS: the gauge is set up again and the chart axis rescaled.
+void applyFrequencyMode(const Meter &meter, bool previous, FrameResult &out);
 
 // The point position from the point shapes LcdP1 to LcdP3 now shown (0 for none).
 std::int32_t shownPointPosition(const LcdModel &lcd);
@@ -37,7 +47,8 @@ std::int32_t shownPointPosition(const LcdModel &lcd);
 Failure setReadingValue(ReadingState &state, bool negative, std::span<const char> digits, bool overload,
                         std::int32_t overloadCounts);
 
-// Alarm, MIN/MAX, captions, LCD digits, gauge, log, bar and chart for the decoded reading.
-Failure runUpdateSequence(Meter &meter, const UpdateInputs &in);
+// Alarm, MIN/MAX, captions, LCD digits, gauge, log, bar and chart for the decoded reading, with
+// what the user set in USER; what reaches beyond the data path goes into OUT.
+Failure runUpdateSequence(Meter &meter, const UpdateInputs &in, const FrameInputs &user, FrameResult &out);
 
 } // namespace kx::meter

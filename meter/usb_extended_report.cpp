@@ -2,6 +2,7 @@
 #include "meter/usb_report_handlers.h"
 
 #include "meter/frame_checks.h"
+#include "meter/frame_receivers.h"
 
 namespace kx::meter {
 
@@ -17,19 +18,20 @@ bool isWholeLine(const std::string &LastFrame, const std::string &positionDigits
 
 } // namespace
 
-UsbReportOutcome HidExtendedData(Meter &meter, UsbReports &reports, std::uint8_t ReportID,
-                                 const std::uint8_t *Data, std::uint16_t Size)
+UsbReportResult HidExtendedData(Meter &meter, const FrameInputs &inputs, UsbReports &reports, std::uint8_t ReportID,
+                                const std::uint8_t *Data, std::uint16_t Size)
 {
     GatheredReport gathered = gatherUsbReport(reports, meter.state.LastFrame, ReportID, Data, Size);
-    UsbReportOutcome outcome{std::move(gathered.historyLine), std::nullopt};
+    UsbReportResult result{{std::move(gathered.historyLine), std::nullopt}, std::nullopt};
     if (!gathered.frameComplete)
-        return outcome;
-    outcome.failure = checkLine({gathered.positionDigits, meter.state.LastFrame}, kUsbLine);
-    if (!outcome.failure && !isWholeLine(meter.state.LastFrame, gathered.positionDigits))
-        outcome.failure = "'" + meter.state.LastFrame + "' is not one whole line";
-    if (!outcome.failure)
-        outcome.failure = LcdDisplay53A(meter);
-    return outcome;
+        return result;
+    Failure refused = checkLine({gathered.positionDigits, meter.state.LastFrame}, kUsbLine);
+    if (!refused && !isWholeLine(meter.state.LastFrame, gathered.positionDigits))
+        refused = "'" + meter.state.LastFrame + "' is not one whole line";
+    const FrameResult &frame =
+        result.frame.emplace(refused ? undecodedFrame(meter, std::move(refused)) : LcdDisplay53A(meter, inputs));
+    result.outcome.failure = frame.failure;
+    return result;
 }
 
 } // namespace kx::meter

@@ -5,6 +5,7 @@
 #include "meter/usb_reports.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace kx::meter {
 
@@ -15,20 +16,27 @@ inline constexpr std::int32_t kUsbIdleThreshold = 1900;
 inline constexpr std::int32_t kUsbIdleThreshold = 600;
 #endif
 
+// What one adapter report does: what the USB link keeps (the history line, the failure of the
+// frame it completed) and the result of that frame, when the report completed one.
+struct UsbReportResult {
+    UsbReportOutcome outcome;
+    std::optional<FrameResult> frame;
+};
+
 // The segment meter through the adapter (both builds): a gathered frame is shown in USBtxt and
 // decoded when its bytes carry the positions 1 to E and it passes the segment frame check.
-UsbReportOutcome HidSegmentData(Meter &meter, UsbReports &reports, std::uint8_t ReportID,
-                                const std::uint8_t *Data, std::uint16_t Size);
+UsbReportResult HidSegmentData(Meter &meter, const FrameInputs &inputs, UsbReports &reports, std::uint8_t ReportID,
+                               const std::uint8_t *Data, std::uint16_t Size);
 #if defined(KX52B_BUILD_40K)
 // The five-digit meter's line through the adapter: every gathered frame that passes the line check
 // (nine data bytes, carriage return, line feed) goes to its decoder.
-UsbReportOutcome HidExtendedData(Meter &meter, UsbReports &reports, std::uint8_t ReportID,
-                                 const std::uint8_t *Data, std::uint16_t Size);
+UsbReportResult HidExtendedData(Meter &meter, const FrameInputs &inputs, UsbReports &reports, std::uint8_t ReportID,
+                                const std::uint8_t *Data, std::uint16_t Size);
 #endif
 
 // The handler "USB Connect" installs: the build's own meter, the five-digit line or the segment frames.
-using UsbReportHandler = UsbReportOutcome (*)(Meter &, UsbReports &, std::uint8_t ReportID, const std::uint8_t *Data,
-                                              std::uint16_t Size);
+using UsbReportHandler = UsbReportResult (*)(Meter &, const FrameInputs &, UsbReports &, std::uint8_t ReportID,
+                                             const std::uint8_t *Data, std::uint16_t Size);
 #if defined(KX52B_BUILD_40K)
 inline constexpr UsbReportHandler kUsbConnectHandler = &HidExtendedData;
 #elif defined(KX52B_BUILD_4K)

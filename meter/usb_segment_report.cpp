@@ -2,6 +2,7 @@
 #include "meter/usb_report_handlers.h"
 
 #include "meter/frame_checks.h"
+#include "meter/frame_receivers.h"
 
 #include <string_view>
 
@@ -11,20 +12,24 @@ namespace {
 constexpr std::string_view kSegmentPositions = "123456789ABCDE";
 }
 
-UsbReportOutcome HidSegmentData(Meter &meter, UsbReports &reports, std::uint8_t ReportID,
-                                const std::uint8_t *Data, std::uint16_t Size)
+UsbReportResult HidSegmentData(Meter &meter, const FrameInputs &inputs, UsbReports &reports, std::uint8_t ReportID,
+                               const std::uint8_t *Data, std::uint16_t Size)
 {
     GatheredReport gathered = gatherUsbReport(reports, meter.state.LastFrame, ReportID, Data, Size);
-    UsbReportOutcome outcome{std::move(gathered.historyLine), std::nullopt};
+    UsbReportResult result{{std::move(gathered.historyLine), std::nullopt}, std::nullopt};
     if (!gathered.frameComplete)
-        return outcome;
-    meter.window.setUSBtxt(meter.state.LastFrame);
-    if (gathered.positionDigits != kSegmentPositions)
-        return outcome;
-    outcome.failure = checkSegmentFrame(meter.state.LastFrame);
-    if (!outcome.failure)
-        outcome.failure = LcdDisplay38B(meter);
-    return outcome;
+        return result;
+    FrameResult &frame = result.frame.emplace(undecodedFrame(meter));
+    if (gathered.positionDigits == kSegmentPositions) {
+        if (Failure refused = checkSegmentFrame(meter.state.LastFrame))
+            frame.failure = std::move(refused);
+        else
+            frame = LcdDisplay38B(meter, inputs);
+    }
+    // The label shows every gathered frame, decoded or not.
+    frame.usbText = meter.state.LastFrame;
+    result.outcome.failure = frame.failure;
+    return result;
 }
 
 } // namespace kx::meter

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick poppler-utils fonts-liberation2 fonts-dejavu-core
   dbus-daemon at-spi2-core python3-pyatspi
-  dpkg-dev file desktop-file-utils libxml2-utils man-db tshark
+  dpkg-dev file desktop-file-utils libxml2-utils man-db tshark pmccabe
   mosquitto mosquitto-clients openssl
   python3-pandas sigrok-cli lintian appstream
 )

@@ -71,14 +71,16 @@ void readFor(benchmark::State &state, bool meterOn, bool stall = false)
     THidDevice *device = rig.device;
 
     kx::meter::HeadlessWindow window;
-    kx::meter::Meter meter(window, kx::meter::buildProfileFlags());
+    kx::meter::Meter meter(kx::meter::buildProfileFlags());
     kx::meter::startProfile(meter);
     kx::meter::UsbReports reports;
     std::int64_t received = 0;
     std::int64_t lost = 0;
     device->SetDataLostHandler([&](THidDevice *, std::uint32_t n) { lost += n; });
     device->SetDataHandler([&](THidDevice *, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-        (void)kx::meter::HidSegmentData(meter, reports, id, data, size);
+        const kx::meter::UsbReportResult result = kx::meter::HidSegmentData(meter, window.user, reports, id, data, size);
+        if (result.frame)
+            (void)window.apply(*result.frame);
         ++received;
     });
     rig.awaitReader();

@@ -53,14 +53,17 @@ Bytes lines(std::initializer_list<std::string_view> frames)
 void run(benchmark::State &state, ProfileFlags flags, const Bytes &stream)
 {
     HeadlessWindow window;
-    window.SetMaxB = window.SetMinB = true;
-    Meter meter(window, flags);
+    window.user.SetMaxB = window.user.SetMinB = true;
+    Meter meter(flags);
     const StartedProfile started = startProfile(meter);
+    window.user.MaxLimit = startLimit(meter.state.FullScale);
+    window.user.MinLimit = -startLimit(meter.state.FullScale);
+    const FrameSink apply = [&window](const FrameResult &result) { (void)window.apply(result); };
     constexpr std::int32_t kBlock = 12;
     const auto feedAll = [&] {
         for (std::size_t at = 0; at < stream.size(); at += kBlock) {
             const auto n = static_cast<std::int32_t>(std::min<std::size_t>(kBlock, stream.size() - at));
-            benchmark::DoNotOptimize(started.receiver(meter, stream.data() + at, n));
+            benchmark::DoNotOptimize(started.receiver(meter, window.user, apply, stream.data() + at, n));
         }
     };
     for (int i = 0; i < 2000; ++i)

@@ -101,7 +101,13 @@ struct Tally {
 // The data path of the window, fed one byte at a time as the window feeds it.
 class DataPath {
 public:
-    explicit DataPath(ProfileFlags flags) : meter_(window_, flags), started_(startProfile(meter_)) {}
+    explicit DataPath(ProfileFlags flags)
+        : meter_(flags), started_(startProfile(meter_)),
+          apply_([this](const FrameResult &result) { (void)window_.apply(result); })
+    {
+        window_.user.MaxLimit = startLimit(meter_.state.FullScale);
+        window_.user.MinLimit = -startLimit(meter_.state.FullScale);
+    }
 
     struct Fed {
         bool logged = false;
@@ -112,7 +118,7 @@ public:
     {
         const std::int64_t runs = window_.decoderRuns;
         Fed fed;
-        fed.failure = started_.receiver(meter_, &byte, 1);
+        fed.failure = started_.receiver(meter_, window_.user, apply_, &byte, 1);
         fed.logged = window_.decoderRuns != runs && window_.frame.logged;
         return fed;
     }
@@ -129,6 +135,7 @@ private:
     HeadlessWindow window_;
     Meter meter_;
     StartedProfile started_;
+    FrameSink apply_;
 };
 
 // The segment pattern of digit K (1 to 4) in the order d c g b e f a, from the frame's nibbles.

@@ -20,6 +20,7 @@
 #include "link/serial_port_driver.h"
 #include "log/log_prompts.h"
 #include "log/log_table.h"
+#include "log/trend_chart.h"
 #include "tests/link/pty.h"
 #include "tests/support/process_usage.h"
 #include "tests/support/test_hid_platform.h"
@@ -111,10 +112,11 @@ void latency(Figures &figures, kx::app::TFCOMM &window, kx::link::test::Pty &met
     auto &driver = window.COMM2();
     const auto receive = driver.OnReceiveData;
     QEventLoop *waiting = nullptr;
+    // A decoded frame lights the link icon.
+    QWidget *linkIcon = window.findChild<QWidget *>(QStringLiteral("CONok"));
     driver.OnReceiveData = [&](kx::link::TSerialPortDriver *sender, const char *data, std::int32_t size) {
         receive(sender, data, size);
-        // A decoded frame sets the idle count back to 0.
-        if (!waiting || window.meter().state.LinkIdleTicks != 0)
+        if (!waiting || linkIcon->isHidden())
             return;
         delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - written).count());
         waiting->quit();
@@ -122,7 +124,7 @@ void latency(Figures &figures, kx::app::TFCOMM &window, kx::link::test::Pty &met
     std::mt19937 random(7);
     for (int i = 0; i < 200; ++i) {
         runFor(20 + int(random() % 80));
-        window.meter().state.LinkIdleTicks = 1;
+        linkIcon->hide();
         QEventLoop loop;
         waiting = &loop;
         meter.write(frames[std::size_t(i) % frames.size()]);
@@ -216,11 +218,12 @@ void fill(kx::app::TFCOMM &window, int records)
                               QStringLiteral("V"),
                               QStringLiteral("AUTO"),
                               QStringLiteral("2026-12-12T12:00:00.250+01:00")};
+    auto *chart = window.findChild<kx::log::TrendChart *>(QStringLiteral("Chtshow"));
     for (int i = 0; i < records; ++i) {
         record.no = i;
         window.T38BDB().append(record);
-        window.Series1Add(i % 4000);
-        window.Series2Add(i % 4000);
+        chart->Series1Add(i % 4000);
+        chart->Series2Add(i % 4000);
     }
     QCoreApplication::processEvents();
 }

@@ -42,7 +42,7 @@ READING_ORDER = [
     "Fill", "Points per page", "New", "Save", "First", "Previous", "Next", "last", "Graphic Enlarge",
 ]
 # Below the window's edge or behind the chart: they work, but Tab never lands on them.
-OUT_OF_SIGHT = ["Connect", "Disconnect", "Exit", "Read", "Clear", "Info", "SetFeature", "HID devices",
+OUT_OF_SIGHT = ["Connect", "Disconnect", "Exit", "Read", "Clear", "Info", "SetFeature", "USB devices",
                 "USB history"]
 CONTROL_ROLES = {"push button", "check box", "toggle button", "text", "list", "menu item", "table",
                  "combo box", "radio button"}

@@ -17,7 +17,7 @@ protected:
     void logAReading()
     {
         window->meter().state.DisplayText = "1.000";
-        window->INDataToTable(0);
+        window->INDataToTable();
         ASSERT_TRUE(window->T38BDB().hasUnsavedRecords());
     }
     QAction *exitItem()
@@ -52,7 +52,7 @@ TEST_F(WindowExits, WhileTheLogIsSavedTheRunGoesOnAndNothingChangesTheLog)
             command();
         // The meter is read and logged meanwhile.
         window->meter().state.DisplayText = "2.000";
-        window->INDataToTable(0);
+        window->INDataToTable();
     };
     dialogs.answers = {saved};
     child<QToolButton>("saveas")->click();

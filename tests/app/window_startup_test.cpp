@@ -2,8 +2,10 @@
 // The window as the user first sees it, in the build being tested, and its start without a log.
 
 #include "display/analog_gauge.h"
+#include "display/limit_panel.h"
 #include "link/serial_port_driver.h"
 #include "log/trend_chart.h"
+#include "app/window_controls.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -51,8 +53,9 @@ TEST_F(WindowStartup, OpensWithTheProfileOfItsBuild)
     EXPECT_EQ(child<QLineEdit>("Setmax")->text(), QString::fromLatin1(kBuild.setmax));
     EXPECT_EQ(child<QLineEdit>("SetMin")->text(), QString::fromLatin1(kBuild.setmin));
     EXPECT_FALSE(child<QCheckBox>("SetMaxB")->isChecked());
-    EXPECT_EQ(w.meter().state.MaxLimit, float(kBuild.fullScale + 2));
-    EXPECT_EQ(w.meter().state.MinLimit, float(-(kBuild.fullScale + 2)));
+    const auto *limits = child<display::LimitPanel>("Panel3");
+    EXPECT_EQ(limits->MaxLimit(), float(kBuild.fullScale + 2));
+    EXPECT_EQ(limits->MinLimit(), float(-(kBuild.fullScale + 2)));
 
     // The needle stands at the top of the arc, 4 pixels below it.
     const auto *gauge = child<display::AnalogGauge>("KD");
@@ -87,6 +90,26 @@ TEST_F(WindowStartup, ControlsSitWhereTheResizeRulePutsThem)
     EXPECT_EQ(child("BTCon")->x(), exitLeft - 110);
     // Anchored by its middle, "COM Connect" ends up about 3 pixels from the top.
     EXPECT_NEAR(child("COMCon")->y(), 3, 1);
+}
+
+TEST_F(WindowStartup, EveryPlaceOfTheLayoutHasItsControl)
+{
+    open();
+    EXPECT_EQ(placeControls(window->centralWidget(), buildWindowLayout()), QStringList());
+}
+
+TEST(PlaceControls, SaysWhichNamesOfTheLayoutNoControlCarries)
+{
+    const ControlPlace places[] = {{"Setmax", {10, 20, 30, 40}}, {"USBCon", {50, 60, 70, 80}}, {"Memo1", {1, 2, 3, 4}}};
+    WindowLayout layout = buildWindowLayout();
+    layout.designClient = layout.visibleClient;
+    layout.places = places;
+    QWidget client;
+    auto *setmax = new QWidget(&client);
+    setmax->setObjectName(QStringLiteral("Setmax"));
+    (new QWidget(&client))->setObjectName(QStringLiteral("USBcon"));
+    EXPECT_EQ(placeControls(&client, layout), (QStringList{"USBCon", "Memo1"}));
+    EXPECT_EQ(setmax->geometry(), QRect(10, 20, 30, 40));
 }
 
 TEST_F(WindowStartup, MenuBarHoldsItsItemsInOrderEachOpenedWithAltAndALetter)

@@ -60,7 +60,8 @@ TEST_F(WindowOnUsb, USBConnectReadsTheAdapterIntoLcdLogAndChart)
     EXPECT_EQ(list->currentItem()->text(), "USB to Serial");
     child<QPushButton>("USBCon")->click();
     ASSERT_TRUE(waitFor([&] { return hid->readChannels(kAdapter) == 1; }));
-    EXPECT_EQ(hid->featureReports(kAdapter).size(), 1u);
+    // The settings go to the adapter from a thread of their own, alongside the reader starting.
+    EXPECT_TRUE(waitFor([&] { return hid->featureReports(kAdapter).size() == 1u; }));
 
     for (int i = 0; i < 3; ++i) {
         send(meterBytes(readingFrame(i)));

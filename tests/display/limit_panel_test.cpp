@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/limit_panel.h"
 
-#include "meter/reading_state.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,20 +15,13 @@ namespace {
 using kx::display::LimitPanel;
 
 struct LimitPanelFixture : ::testing::Test {
-    LimitPanelFixture()
-    {
-        state.MaxLimit = 40002;
-        state.MinLimit = -40002;
-    }
-
     QLineEdit *edit(const char *name) { return panel.findChild<QLineEdit *>(name); }
     QCheckBox *box(const char *name) { return panel.findChild<QCheckBox *>(name); }
     QString caption(const char *name) { return panel.findChild<QLabel *>(name)->text(); }
 
-    kx::meter::ReadingState state;
     int redraws = 0;
     std::vector<QString> errors;
-    LimitPanel panel{state, [this] { ++redraws; }, [this](const QString &message) { errors.push_back(message); }};
+    LimitPanel panel{40002, [this] { ++redraws; }, [this](const QString &message) { errors.push_back(message); }};
 };
 
 TEST_F(LimitPanelFixture, StartsWithTheLayoutsTextsUnparsed)
@@ -41,7 +32,7 @@ TEST_F(LimitPanelFixture, StartsWithTheLayoutsTextsUnparsed)
     EXPECT_EQ(caption("MaxText"), "-40001");
     EXPECT_FALSE(panel.SetMaxBChecked());
     EXPECT_FALSE(panel.SetMinBChecked());
-    EXPECT_EQ(state.MaxLimit, 40002.0f);
+    EXPECT_EQ(panel.MaxLimit(), 40002.0f);
     EXPECT_EQ(redraws, 0);
     for (const char *name : {"Setmax", "SetMin", "SetMaxB", "SetMinB", "Label11", "Label12", "MinText", "MinTextU",
                              "MaxText", "MaxTextU"}) {
@@ -83,11 +74,11 @@ TEST_F(LimitPanelFixture, EveryTextChangeSetsTheLimitAndRedrawsTheScale)
     const Case cases[] = {{"", 0}, {"-", 0}, {"+", 0}, {"+25", 25}, {"-0", 0}, {"+0", 0}, {"-50", -50},
                           {"2147483647", 2147483647.0f}, {"-2147483648", -2147483648.0f}};
     for (const Case &c : cases) {
-        state.MaxLimit = 12345;
+        panel.setRangeLimits(12345);
         const int before = redraws;
         edit("Setmax")->setText("9");  // a change even when the case's text is the previous one
         edit("Setmax")->setText(c.text);
-        EXPECT_EQ(state.MaxLimit, c.limit) << '"' << c.text << '"';
+        EXPECT_EQ(panel.MaxLimit(), c.limit) << '"' << c.text << '"';
         EXPECT_EQ(redraws, before + 2) << '"' << c.text << '"';
     }
     EXPECT_TRUE(errors.empty());
@@ -99,7 +90,7 @@ TEST_F(LimitPanelFixture, TextThatIsNoWholeNumberKeepsTheLimitAndIsReported)
         edit("SetMin")->setText("-7");
         const int before = redraws;
         edit("SetMin")->setText(text);
-        EXPECT_EQ(state.MinLimit, -7.0f) << text;
+        EXPECT_EQ(panel.MinLimit(), -7.0f) << text;
         EXPECT_EQ(redraws, before) << text;
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.back(), QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -113,14 +104,14 @@ TEST_F(LimitPanelFixture, TypingALimitUpdatesItKeystrokeByKeystroke)
     std::vector<float> seen;
     for (const char key : std::string("-50")) {
         QTest::keyClick(setMin, key);
-        seen.push_back(state.MinLimit);
+        seen.push_back(panel.MinLimit());
     }
     EXPECT_EQ(seen, (std::vector<float>{0, -5, -50}));
 
     // A sign typed after a digit is reported and leaves the limit.
     QTest::keyClick(setMin, '-');
     EXPECT_EQ(setMin->text(), "-50-");
-    EXPECT_EQ(state.MinLimit, -50.0f);
+    EXPECT_EQ(panel.MinLimit(), -50.0f);
     EXPECT_EQ(errors.size(), 1u);
 }
 
@@ -136,25 +127,25 @@ TEST_F(LimitPanelFixture, KeyFilterDiscardsLettersSpacesAndSeparators)
 TEST_F(LimitPanelFixture, CheckBoxClicksParseTheEditAgain)
 {
     QCheckBox *setMaxB = box("SetMaxB");
-    state.MaxLimit = 1;
+    panel.setRangeLimits(1);
     QTest::mouseClick(setMaxB, Qt::LeftButton);
     EXPECT_TRUE(panel.SetMaxBChecked());
-    EXPECT_EQ(state.MaxLimit, 40000.0f);
+    EXPECT_EQ(panel.MaxLimit(), 40000.0f);
     EXPECT_EQ(redraws, 1);
 
     // Clearing the box parses too; the limit stays but no longer counts.
-    state.MaxLimit = 1;
+    panel.setRangeLimits(1);
     QTest::mouseClick(setMaxB, Qt::LeftButton);
     EXPECT_FALSE(panel.SetMaxBChecked());
-    EXPECT_EQ(state.MaxLimit, 40000.0f);
+    EXPECT_EQ(panel.MaxLimit(), 40000.0f);
     EXPECT_EQ(redraws, 2);
 
     // Ticked over a text that does not parse: the box ticks, the limit stays, the text is reported.
     edit("SetMin")->setText("1-");
-    state.MinLimit = -3;
+    panel.setRangeLimits(3);
     QTest::mouseClick(box("SetMinB"), Qt::LeftButton);
     EXPECT_TRUE(panel.SetMinBChecked());
-    EXPECT_EQ(state.MinLimit, -3.0f);
+    EXPECT_EQ(panel.MinLimit(), -3.0f);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors.back(), "'1-' is not a valid integer value");
 }
@@ -162,8 +153,8 @@ TEST_F(LimitPanelFixture, CheckBoxClicksParseTheEditAgain)
 TEST_F(LimitPanelFixture, RangeTextsAndReadings)
 {
     panel.setLimitTexts({"6000", "-6000", "6001", "-6001"});
-    EXPECT_EQ(state.MaxLimit, 6000.0f);
-    EXPECT_EQ(state.MinLimit, -6000.0f);
+    EXPECT_EQ(panel.MaxLimit(), 6000.0f);
+    EXPECT_EQ(panel.MinLimit(), -6000.0f);
     EXPECT_EQ(caption("MinText"), "6001");
     EXPECT_EQ(caption("MaxText"), "-6001");
 

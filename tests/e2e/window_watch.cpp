@@ -5,6 +5,7 @@
 #include "display/gauge_geometry.h"
 #include "display/lcd_layout.h"
 #include "display/lcd_readout.h"
+#include "display/limit_panel.h"
 #include "display/unit_glyphs.h"
 #include "log/log_grid.h"
 #include "log/log_table.h"
@@ -140,9 +141,13 @@ void WindowWatch::onRecord(const log::LogRecord &record)
             QString::number(e.alarm ? 1 : 0));
 
     if (e.gauge) {
-        const display::GaugeInputs inputs = display::gaugeInputs(
-            state, meter::evaluateProfile(meter::buildProfileFlags()).range, m_window.SetMaxBChecked(),
-            m_window.SetMinBChecked());
+        const auto *limits = m_window.findChild<display::LimitPanel *>(QStringLiteral("Panel3"));
+        const meter::FrameInputs user{.MaxLimit = limits->MaxLimit(),
+                                      .MinLimit = limits->MinLimit(),
+                                      .SetMaxB = limits->SetMaxBChecked(),
+                                      .SetMinB = limits->SetMinBChecked()};
+        const display::GaugeInputs inputs =
+            display::gaugeInputs(state, meter::evaluateProfile(meter::buildProfileFlags()).range, user);
         const display::NeedlePlacement placement =
             display::placeNeedle(display::GaugeGeometry(m_KD->width(), m_KD->height()), inputs, *e.gauge);
         // The gauge reads its alarm banner while it shows.

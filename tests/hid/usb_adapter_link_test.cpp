@@ -61,10 +61,10 @@ struct LinkRig {
         hid.start();
         UsbAdapterHooks hooks;
         hooks.segmentData = [this](meter::UsbReports &r, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-            return meter::HidSegmentData(data_.meter, r, id, data, size);
+            return applied(meter::HidSegmentData(data_.meter, data_.window.user, r, id, data, size));
         };
         hooks.connectData = [this](meter::UsbReports &r, std::uint8_t id, const std::uint8_t *data, std::uint16_t size) {
-            return meter::HidExtendedData(data_.meter, r, id, data, size);
+            return applied(meter::HidExtendedData(data_.meter, data_.window.user, r, id, data, size));
         };
         hooks.messages = [this](const QString &text) { messages.push_back(text.toStdString()); };
         hooks.frameFailure = [this](const std::string &failure) { failures.push_back(failure); };
@@ -73,6 +73,14 @@ struct LinkRig {
         link.emplace(widgets, hid.ctl(), hooks);
     }
     ~LinkRig() { link.reset(); }
+
+    // The frame a report completed, applied to the headless window as the window would.
+    meter::UsbReportOutcome applied(meter::UsbReportResult result)
+    {
+        if (result.frame)
+            (void)data_.window.apply(*result.frame);
+        return std::move(result.outcome);
+    }
 
     Lines entries(QListWidget *list) const
     {

@@ -15,12 +15,12 @@ namespace {
 const Bytes kSegmentFrame{0x16, 0x28, 0x35, 0x4D, 0x5B, 0x61, 0x7F, 0x82, 0x97, 0xA0, 0xB0, 0xC0, 0xD4, 0xE0};
 const Bytes kIdle{0xF0, 0, 0, 0, 0, 0, 0, 0};
 
-using Handler = UsbReportOutcome (*)(Meter &, UsbReports &, std::uint8_t, const std::uint8_t *, std::uint16_t);
+using Handler = UsbHandler;
 
 struct UsbRig : Rig {
     UsbReportOutcome report(const Bytes &data, Handler handler = &HidSegmentData)
     {
-        return handler(meter, reports, 0, data.data(), static_cast<std::uint16_t>(data.size()));
+        return usbReport(*this, reports, handler, data);
     }
     // Data reports of at most PER bytes carrying BYTES, each padded to the adapter's 8 data bytes.
     std::vector<UsbReportOutcome> relay(const Bytes &bytes, std::size_t per, Handler handler = &HidSegmentData)

@@ -223,6 +223,39 @@ TEST_F(LogGridTest, ScrollingShowsOldRecordsOfALargeLog)
     EXPECT_EQ(cell(selectedRow(), LogGridRows::No), "20001");
 }
 
+TEST(LogGridRows, RecordsThatCannotBeReadShowEmptyAndAreSaidOnce)
+{
+    bool failing = false;
+    LogGridRows rows([&](std::int64_t first, std::int64_t n, std::vector<LogRecord> &out) {
+        if (failing)
+            return Status{QStringLiteral("disk I/O error")};
+        for (std::int64_t i = first; i < first + n; ++i)
+            out.push_back(record(std::int32_t(i + 1), "1.234"));
+        return Status{};
+    });
+    QSignalSpy said(&rows, &LogGridRows::readFailed);
+    const auto no = [&](int row) { return rows.index(row, LogGridRows::No).data().toString(); };
+
+    rows.show(0, 10);
+    EXPECT_EQ(no(0), "1");
+    failing = true;
+    rows.show(1000, 10);
+    EXPECT_EQ(no(0), "");
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(said[0][0].toString(), "Some records of the log cannot be shown: disk I/O error");
+    // The grid reads again as it moves on: the same failure is not said again.
+    rows.show(2000, 10);
+    rows.show(2005, 10);
+    EXPECT_EQ(said.count(), 1);
+    // Once the log reads again, a new failure is said.
+    failing = false;
+    rows.show(0, 10);
+    EXPECT_EQ(no(0), "1");
+    failing = true;
+    rows.show(3000, 10);
+    EXPECT_EQ(said.count(), 2);
+}
+
 TEST_F(LogGridTest, KeysWheelAndClicksMoveAlongTheLog)
 {
     appendRecords(100);

@@ -304,23 +304,50 @@ TEST_F(LongWorkTest, TheWorkerFollowsNoLinkOfItsOwnAndReadsNoValueLargerThanALog
 // painting (not built for it, it cannot be followed across threads).
 using LongReportTest = LongWorkTest;
 
+// The large log's report as a PDF file and printed to a file, through the print command.
+std::vector<LongWorkTest::Cancelled> reportToFiles(LongWorkTest &t)
+{
+    return {
+        {"report as PDF", "report.pdf",
+         [&t] {
+             t.boxes.choices = {"Save as PDF"};
+             t.dialogs.answers = {t.path("report.pdf")};
+             printLog(t.table, t.boxes, t.dialogs, &t.watcher, nullptr);
+         }},
+        {"report printed to a file", "printed.pdf",
+         [&t] {
+             t.boxes.choices = {"Print"};
+             t.dialogs.printTo = t.path("printed.pdf");
+             printLog(t.table, t.boxes, t.dialogs, &t.watcher, nullptr);
+         }},
+    };
+}
+
 TEST_F(LongReportTest, CancelLeavesTheReportFileAsItWas)
 {
     openLargeLog();
-    expectCancelledWorkLeavesTargets({
-        {"report as PDF", "kept.pdf",
-         [&] {
-             boxes.choices = {"Save as PDF"};
-             dialogs.answers = {path("kept.pdf")};
-             printLog(table, boxes, dialogs, &watcher, nullptr);
-         }},
-        {"report printed to a file", "printed.pdf",
-         [&] {
-             boxes.choices = {"Print"};
-             dialogs.printTo = path("printed.pdf");
-             printLog(table, boxes, dialogs, &watcher, nullptr);
-         }},
-    });
+    expectCancelledWorkLeavesTargets(reportToFiles(*this));
+}
+
+TEST_F(LongReportTest, AReportOfALogChangedUnderItIsSaidOnceAndNotMade)
+{
+    openLargeLog();
+    // Another program's file renamed over the open one: its records are not the log's.
+    makeSavedLog(path("other.db"), 7);
+    ASSERT_TRUE(QFile::remove(path("large.db")) && QFile::rename(path("other.db"), path("large.db")));
+    const QString changed = "the log file " + path("large.db") + " was changed by another program while it was open";
+    std::vector<Cancelled> cases = reportToFiles(*this);
+    // A preview that opened would wait for the user; the test would not end.
+    cases.push_back({"preview", "", [&] { previewLogReport(table, boxes, dialogs, &watcher, nullptr); }});
+    for (const Cancelled &c : cases) {
+        boxes.errors.clear();
+        c.act();
+        ASSERT_EQ(boxes.errors.size(), 1) << c.name;
+        EXPECT_TRUE(boxes.errors[0].endsWith(changed)) << c.name << ": " << boxes.errors[0].toStdString();
+        if (*c.target) {
+            EXPECT_FALSE(QFileInfo::exists(path(c.target))) << c.name;
+        }
+    }
 }
 
 TEST_F(LongWorkTest, WhatWouldChangeTheLogWaitsForTheWork)

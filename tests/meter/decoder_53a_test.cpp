@@ -71,7 +71,7 @@ TEST(ExtendedDecoder, FrameWithoutEndMarkTakesNoDigits)
     for (std::string frame : {"123452101D0", "1234521", ""}) {
         Rig rig;
         rig.meter.state.LastFrame = frame;
-        const Failure failure = LcdDisplay53A(rig.meter);
+        const Failure failure = rig.decode(&LcdDisplay53A);
         ASSERT_TRUE(failure) << frame;
         EXPECT_EQ(captions(rig.meter.lcd), "_____") << frame;
         EXPECT_EQ(rig.window.USBtxt, frame);

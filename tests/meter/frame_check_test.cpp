@@ -54,7 +54,7 @@ struct Snapshot {
           value(rig.meter.state.ReadingValue), maxReading(rig.meter.state.MaxReading),
           minReading(rig.meter.state.MinReading), maxText(rig.window.MaxText), minText(rig.window.MinText),
           lastUnit(rig.meter.state.LastUnitText), lastPoint(rig.meter.state.LastPointPos),
-          frequencyMode(rig.meter.state.FrequencyMode), idleTicks(rig.meter.state.LinkIdleTicks),
+          frequencyMode(rig.meter.state.FrequencyMode),
           alarm(rig.window.oltextVisible), shown(shownNames(rig.meter.lcd)), digits(captions(rig.meter.lcd)),
           decoderRuns(rig.window.decoderRuns), memoLines(rig.window.Memo1.size())
     {
@@ -66,7 +66,6 @@ struct Snapshot {
     std::string maxText, minText, lastUnit;
     std::int32_t lastPoint;
     bool frequencyMode;
-    std::int32_t idleTicks;
     bool alarm;
     std::vector<std::string> shown;
     std::string digits;
@@ -76,7 +75,7 @@ struct Snapshot {
 
 void PrintTo(const Snapshot &s, std::ostream *out)
 {
-    *out << s.display << ' ' << s.unit << " runs " << s.decoderRuns << " idle " << s.idleTicks << " digits "
+    *out << s.display << ' ' << s.unit << " runs " << s.decoderRuns << " digits "
          << s.digits;
 }
 
@@ -125,7 +124,6 @@ void expectRefused(Rig &rig, const Bytes &good, const Refusal &refusal, const By
 {
     SCOPED_TRACE(refusal.name);
     ASSERT_EQ(rig.feed(good), std::nullopt);
-    rig.meter.state.LinkIdleTicks = 3;
     const Snapshot before(rig);
     EXPECT_EQ(rig.feed(bad), refusal.reason);
     EXPECT_EQ(Snapshot(rig), before);
@@ -167,15 +165,13 @@ TEST(FrameCheck, ReceptionGoesOnAfterARefusedFrame)
     EXPECT_EQ(decoded, (std::vector<std::string>{"A20123B00AD", "A20456B00AD"}));
 }
 
-using Handler = UsbReportOutcome (*)(Meter &, UsbReports &, std::uint8_t, const std::uint8_t *, std::uint16_t);
-
 // METER_BYTES relayed by the adapter, seven to a report, then the idle report that ends the frame:
 // the frame's failure.
-Failure relay(Rig &rig, UsbReports &reports, Handler handler, const Bytes &meterBytes)
+Failure relay(Rig &rig, UsbReports &reports, UsbHandler handler, const Bytes &meterBytes)
 {
     const auto send = [&](Bytes report) {
         report.resize(8);
-        return handler(rig.meter, reports, 0, report.data(), static_cast<std::uint16_t>(report.size())).failure;
+        return usbReport(rig, reports, handler, report).failure;
     };
     for (std::size_t at = 0; at < meterBytes.size(); at += 7) {
         const std::size_t n = std::min<std::size_t>(7, meterBytes.size() - at);
@@ -194,7 +190,6 @@ TEST(FrameCheck, TheUsbAdapterPathRefusesTheSameFrames)
         Rig rig(kSegment);
         UsbReports reports;
         ASSERT_EQ(relay(rig, reports, &HidSegmentData, segmentFrame(nibbles(kGood))), std::nullopt);
-        rig.meter.state.LinkIdleTicks = 3;
         const Snapshot before(rig);
         EXPECT_EQ(relay(rig, reports, &HidSegmentData, segmentFrame(r.frame)), r.reason);
         EXPECT_EQ(Snapshot(rig), before);
@@ -214,7 +209,6 @@ TEST(FrameCheck, TheUsbAdapterPathRefusesTheSameFrames)
         Rig rig;
         UsbReports reports;
         ASSERT_EQ(relay(rig, reports, &HidExtendedData, asSent(line("123452101"))), std::nullopt);
-        rig.meter.state.LinkIdleTicks = 3;
         const Snapshot before(rig);
         EXPECT_EQ(relay(rig, reports, &HidExtendedData, asSent(r.line)), r.reason);
         EXPECT_EQ(Snapshot(rig), before);

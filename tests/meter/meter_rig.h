@@ -4,6 +4,7 @@
 #include "meter/headless_window.h"
 #include "meter/meter.h"
 #include "meter/startup.h"
+#include "meter/usb_report_handlers.h"
 
 #include <algorithm>
 #include <array>
@@ -20,17 +21,50 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A data path as the window starts it, on a headless window.
 struct Rig {
-    explicit Rig(ProfileFlags flags = buildProfileFlags()) : meter(window, flags), started(startProfile(meter)) {}
+    explicit Rig(ProfileFlags flags = buildProfileFlags()) : meter(flags), started(startProfile(meter))
+    {
+        window.user.MaxLimit = startLimit(meter.state.FullScale);
+        window.user.MinLimit = -startLimit(meter.state.FullScale);
+    }
 
+    // The bytes through the receiver, each frame end applied to the window: the failure that ended
+    // the block, else that of a log that failed.
     Failure feed(const Bytes &bytes)
     {
-        return started.receiver(meter, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        Failure applied;
+        const FrameSink sink = [&](const FrameResult &result) {
+            if (Failure failure = window.apply(result))
+                applied = failure;
+        };
+        const Failure failure =
+            started.receiver(meter, window.user, sink, bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return failure ? failure : applied;
+    }
+
+    // A decoder run on LastFrame as the USB link runs it, applied to the window.
+    Failure decode(FrameResult (*decoder)(Meter &, const FrameInputs &))
+    {
+        return window.apply(decoder(meter, window.user));
     }
 
     HeadlessWindow window;
     Meter meter;
     StartedProfile started;
 };
+
+// An adapter report handler of this build's data path.
+using UsbHandler = UsbReportResult (*)(Meter &, const FrameInputs &, UsbReports &, std::uint8_t, const std::uint8_t *,
+                                       std::uint16_t);
+
+// One adapter report (report ID 0) through HANDLER, its frame applied to the rig's window.
+inline UsbReportOutcome usbReport(Rig &rig, UsbReports &reports, UsbHandler handler, const Bytes &report)
+{
+    UsbReportResult result = handler(rig.meter, rig.window.user, reports, 0, report.data(),
+                                     static_cast<std::uint16_t>(report.size()));
+    if (result.frame)
+        (void)rig.window.apply(*result.frame);
+    return std::move(result.outcome);
+}
 
 inline std::uint8_t hexValue(char c)
 {

@@ -80,8 +80,7 @@ TEST(Range, LoadsConstantsLimitsAndTexts)
         EXPECT_EQ(s.GaugeZero, c.gaugeZero);
         EXPECT_EQ(s.BarFull, c.barFull);
         EXPECT_EQ(s.GaugeSpan, c.gaugeSpan);
-        EXPECT_EQ(s.MaxLimit, c.fullScale + 2);
-        EXPECT_EQ(s.MinLimit, -(c.fullScale + 2));
+        EXPECT_EQ(startLimit(s.FullScale), c.fullScale + 2);
         EXPECT_EQ(s.MaxReading, -(c.fullScale + 1));
         EXPECT_EQ(s.MinReading, c.fullScale + 1);
         ASSERT_EQ(texts.has_value(), c.setmax.has_value());
@@ -98,9 +97,8 @@ TEST(Range, StateStartsWithTheBuildsRangeAndAUnitThatNeverMatches)
 {
     const ReadingState s;
     EXPECT_EQ(s.FullScale, KX52B_FULL_SCALE_4);
-    EXPECT_EQ(s.MaxLimit, KX52B_FULL_SCALE_4 + 2);
+    EXPECT_EQ(startLimit(s.FullScale), KX52B_FULL_SCALE_4 + 2);
     EXPECT_EQ(s.LastUnitText, "113");
-    EXPECT_EQ(s.ChartLive, 1);
     EXPECT_FALSE(s.FrequencyMode);
 }
 

@@ -164,9 +164,12 @@ TEST(Receiver, NothingToDoForEmptyOrNegativeSize)
 {
     Rig rig({F::IFKX52B});
     const std::uint8_t cr = 0x0D;
-    EXPECT_EQ(H52BRData(rig.meter, &cr, 0), std::nullopt);
-    EXPECT_EQ(H52BRData(rig.meter, &cr, -3), std::nullopt);
+    int ends = 0;
+    const FrameSink count = [&ends](const FrameResult &) { ++ends; };
+    EXPECT_EQ(H52BRData(rig.meter, rig.window.user, count, &cr, 0), std::nullopt);
+    EXPECT_EQ(H52BRData(rig.meter, rig.window.user, count, &cr, -3), std::nullopt);
     EXPECT_TRUE(rig.meter.state.LastFrame.empty());
+    EXPECT_EQ(ends, 0);
 }
 
 } // namespace

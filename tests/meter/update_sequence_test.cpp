@@ -18,6 +18,40 @@ std::string volts(std::string_view digits, char status = '0')
     return "A4" + std::string(digits) + "B" + status + "00D";
 }
 
+TEST(UpdateSequence, AFrameHandsOutWhatItDoesAsOneValue)
+{
+    Rig rig(kLine);
+    const FrameInputs user{.MaxLimit = 100, .MinLimit = -100, .SetMaxB = true, .BtFill = true, .chartLive = false};
+    rig.meter.state.LastFrame = volts("0500");
+    const FrameResult r = LcdDisplay52B(rig.meter, user);
+    // Nothing outside the data path has changed until the result is applied.
+    EXPECT_EQ(rig.window.decoderRuns, 0);
+    EXPECT_TRUE(rig.window.MaxText.empty());
+
+    EXPECT_TRUE(r.decoded);
+    EXPECT_EQ(r.frame, "A40500B000D");
+    EXPECT_EQ(r.memoLine, "A40500B000D");
+    EXPECT_FALSE(r.usbText);
+    EXPECT_FALSE(r.frequencyAxis);
+    EXPECT_EQ(r.alarm, true);
+    EXPECT_EQ(r.newChartSeries, 0) << "a first reading starts the chart afresh, filled as the box says";
+    ASSERT_TRUE(r.minMax);
+    EXPECT_EQ(r.minMax->MaxTextU, "V");
+    EXPECT_TRUE(r.lcd.shown(LcdElement::LcdV));
+    EXPECT_EQ(r.lcd.caption(LcdDigit::Db), "5");
+    EXPECT_EQ(r.gauge, 50 + rig.meter.state.GaugeZero);
+    EXPECT_TRUE(r.offeredToLog);
+    EXPECT_EQ(r.bar, 5);
+    EXPECT_EQ(r.chartPoint, 500);
+    EXPECT_FALSE(r.followNewestPage);
+    EXPECT_FALSE(r.failure);
+
+    EXPECT_EQ(rig.window.apply(r), std::nullopt);
+    EXPECT_EQ(rig.window.decoderRuns, 1);
+    EXPECT_TRUE(rig.window.oltextVisible);
+    EXPECT_EQ(rig.window.MaxTextU, "V");
+}
+
 TEST(UpdateSequence, AlarmOnlyBeyondAnActiveLimit)
 {
     const struct {
@@ -33,10 +67,10 @@ TEST(UpdateSequence, AlarmOnlyBeyondAnActiveLimit)
     };
     for (const auto &c : cases) {
         Rig rig(kLine);
-        rig.meter.state.MaxLimit = 1000;
-        rig.meter.state.MinLimit = 0;
-        rig.window.SetMaxB = c.maxBox;
-        rig.window.SetMinB = c.minBox;
+        rig.window.user.MaxLimit = 1000;
+        rig.window.user.MinLimit = 0;
+        rig.window.user.SetMaxB = c.maxBox;
+        rig.window.user.SetMinB = c.minBox;
         (void)rig.feed(carriageReturnFrame(volts(c.digits)));
         SCOPED_TRACE(c.digits);
         EXPECT_EQ(rig.window.oltextVisible, c.alarm);
@@ -44,8 +78,8 @@ TEST(UpdateSequence, AlarmOnlyBeyondAnActiveLimit)
     }
     // Below the lower limit, and an alarm on two frames beeps on each.
     Rig rig(kLine);
-    rig.meter.state.MinLimit = 100;
-    rig.window.SetMinB = true;
+    rig.window.user.MinLimit = 100;
+    rig.window.user.SetMinB = true;
     for (int i = 0; i < 2; ++i) {
         (void)rig.feed(carriageReturnFrame(volts("0099")));
         EXPECT_EQ(rig.window.frame.beeps, 1);
@@ -90,7 +124,7 @@ TEST(UpdateSequence, MinMaxRestartOnNewUnitOrPointAndFollowTheReadings)
 TEST(UpdateSequence, FillOptionSelectsTheSeriesAtARestart)
 {
     Rig rig(kLine);
-    rig.window.BtFill = true;
+    rig.window.user.BtFill = true;
     (void)rig.feed(carriageReturnFrame(volts("0500")));
     EXPECT_EQ(rig.window.frame.showSeries, 0);
 }
@@ -122,9 +156,9 @@ TEST(UpdateSequence, GaugeBarAndChartOfTheSegmentDecoder)
 
 TEST(UpdateSequence, ChartTurnsToItsLastPageOnlyWhileLive)
 {
-    for (std::uint8_t live : {0, 1}) {
+    for (bool live : {false, true}) {
         Rig rig(kLine);
-        rig.meter.state.ChartLive = live;
+        rig.window.user.chartLive = live;
         (void)rig.feed(carriageReturnFrame(volts("0500")));
         EXPECT_EQ(rig.window.frame.chart, 500);
         EXPECT_EQ(rig.window.Bt10, live ? "1" : "");

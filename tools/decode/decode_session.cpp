@@ -12,12 +12,14 @@
 namespace kx::tools {
 
 DecodeSession::DecodeSession(const DecodeOptions &options, LineSink sink)
-    : sink_(std::move(sink)), meter_(window_, options.flags), started_(meter::startProfile(meter_))
+    : sink_(std::move(sink)), meter_(options.flags), started_(meter::startProfile(meter_)),
+      frameEnds_([this](const meter::FrameResult &result) { frameEnded(result); })
 {
     window_.MinText = started_.limitTexts.MinText;
     window_.MaxText = started_.limitTexts.MaxText;
+    window_.user.MaxLimit = meter::startLimit(meter_.state.FullScale);
+    window_.user.MinLimit = -meter::startLimit(meter_.state.FullScale);
     window_.setChartLeftAxis(-meter_.state.FullScale, meter_.state.FullScale);
-    window_.onFrameStart = [this] { frameStarted(); };
 }
 
 std::variant<std::unique_ptr<DecodeSession>, std::string> DecodeSession::create(const DecodeOptions &options,
@@ -31,8 +33,8 @@ std::variant<std::unique_ptr<DecodeSession>, std::string> DecodeSession::create(
         float &limit;
         bool &box;
     } limits[] = {
-        {options.setmax, session->meter_.state.MaxLimit, session->window_.SetMaxB},
-        {options.setmin, session->meter_.state.MinLimit, session->window_.SetMinB},
+        {options.setmax, session->window_.user.MaxLimit, session->window_.user.SetMaxB},
+        {options.setmin, session->window_.user.MinLimit, session->window_.user.SetMinB},
     };
     for (const auto &l : limits) {
         if (!l.text)
@@ -50,38 +52,38 @@ void DecodeSession::feed(const std::uint8_t *data, std::int32_t size)
 {
     // Byte by byte, as the window takes them: a frame that fails or is refused never costs the
     // frames after it in the block.
-    for (std::int32_t i = 0; i < size; ++i) {
-        const meter::Failure failure = started_.receiver(meter_, data + i, 1);
-        // A failure without a decoder run is a frame its check refused: its line shows what the
-        // window still shows, and that nothing went to gauge, bar or chart.
-        if (failure && !pending_) {
-            window_.frame = {};
-            pending_ = meter_.state.LastFrame;
-        }
-        if (pending_)
-            print(failure);
-    }
+    for (std::int32_t i = 0; i < size; ++i)
+        started_.receiver(meter_, window_.user, frameEnds_, data + i, 1);
 }
 
 void DecodeSession::feedUsbReport(std::span<const std::uint8_t> report)
 {
     const auto size = static_cast<std::uint16_t>(std::min<std::size_t>(report.size(), UINT16_MAX));
-    const meter::UsbReportOutcome outcome = meter::kUsbConnectHandler(meter_, usbReports_, 0, report.data(), size);
-    if (pending_)
-        print(outcome.failure);
+    const meter::UsbReportResult result =
+        meter::kUsbConnectHandler(meter_, window_.user, usbReports_, 0, report.data(), size);
+    if (!result.frame)
+        return;
+    const meter::Failure failure = window_.apply(*result.frame);
+    if (result.frame->decoded)
+        print(result.frame->frame, failure);
 }
 
-void DecodeSession::frameStarted()
+void DecodeSession::frameEnded(const meter::FrameResult &result)
 {
-    if (pending_)
-        print(std::nullopt);
-    pending_ = meter_.state.LastFrame;
+    const meter::Failure failure = window_.apply(result);
+    if (!result.decoded) {
+        if (!failure)
+            return;
+        // A frame its check refused: its line shows what the window still shows, and that
+        // nothing went to gauge, bar or chart.
+        window_.frame = {};
+    }
+    print(result.frame, failure);
 }
 
-void DecodeSession::print(const meter::Failure &error)
+void DecodeSession::print(std::string_view frame, const meter::Failure &error)
 {
-    sink_(jsonLine(*pending_, meter_, window_, error), error.has_value());
-    pending_.reset();
+    sink_(jsonLine(std::string(frame), meter_, window_, error), error.has_value());
 }
 
 } // namespace kx::tools

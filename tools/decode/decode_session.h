@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace kx::tools {
@@ -37,16 +38,16 @@ public:
 
 private:
     DecodeSession(const DecodeOptions &options, LineSink sink);
-    void frameStarted();
-    void print(const meter::Failure &error);
+    // A frame end of the serial receivers: a line for every decoder run and every refused frame.
+    void frameEnded(const meter::FrameResult &result);
+    void print(std::string_view frame, const meter::Failure &error);
 
     LineSink sink_;
     meter::HeadlessWindow window_;
     meter::Meter meter_;
     meter::StartedProfile started_;
     meter::UsbReports usbReports_;
-    // LastFrame of the decoder run not printed yet.
-    std::optional<std::string> pending_;
+    meter::FrameSink frameEnds_;
 };
 
 } // namespace kx::tools

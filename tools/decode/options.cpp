@@ -33,60 +33,108 @@ std::variant<meter::ProfileFlags, std::string> parseFlags(std::string_view list)
     return flags;
 }
 
+struct Parsing {
+    DecodeOptions options;
+    bool haveInput = false;
+};
+
+// An option with a value takes it, or says what is wrong with it.
+using TakeValue = std::optional<std::string> (*)(Parsing &parsing, const std::string &value);
+
+std::optional<std::string> takeInput(Parsing &parsing, const std::string &input)
+{
+    if (parsing.haveInput)
+        return "only one input file, please";
+    parsing.haveInput = true;
+    parsing.options.input = input;
+    return std::nullopt;
+}
+
+std::optional<std::string> takeUsb(Parsing &parsing, const std::string &value)
+{
+    if (std::optional<std::string> error = takeInput(parsing, value))
+        return error;
+    parsing.options.usb = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> takeDevice(Parsing &parsing, const std::string &value)
+{
+    parsing.options.device = parseUsbDeviceAddress(value);
+    if (!parsing.options.device)
+        return "'" + value + "' is not a device BUS.DEV, such as 1.5";
+    return std::nullopt;
+}
+
+std::optional<std::string> takeFlags(Parsing &parsing, const std::string &value)
+{
+    auto flags = parseFlags(value);
+    if (auto *error = std::get_if<std::string>(&flags))
+        return *error;
+    parsing.options.flags = std::get<meter::ProfileFlags>(flags);
+    return std::nullopt;
+}
+
+std::optional<std::string> takeSetmax(Parsing &parsing, const std::string &value)
+{
+    parsing.options.setmax = value;
+    return std::nullopt;
+}
+
+std::optional<std::string> takeSetmin(Parsing &parsing, const std::string &value)
+{
+    parsing.options.setmin = value;
+    return std::nullopt;
+}
+
+constexpr struct {
+    std::string_view name;
+    bool DecodeOptions::*flag;
+} kSwitches[] = {
+    {"--help", &DecodeOptions::help},
+    {"-h", &DecodeOptions::help},
+    {"--hex", &DecodeOptions::hex},
+    {"--quiet", &DecodeOptions::quiet},
+};
+
+constexpr struct {
+    std::string_view name;
+    TakeValue take;
+} kValued[] = {
+    {"--usb", takeUsb}, {"--device", takeDevice}, {"--flags", takeFlags}, {"--setmax", takeSetmax}, {"--setmin", takeSetmin},
+};
+
+// The option ARGV[I] with its value, if it takes one; I moves past what it used.
+std::optional<std::string> takeOption(Parsing &parsing, int argc, char **argv, int &i)
+{
+    const std::string_view arg = argv[i];
+    for (const auto &option : kSwitches) {
+        if (option.name == arg) {
+            parsing.options.*(option.flag) = true;
+            return std::nullopt;
+        }
+    }
+    for (const auto &option : kValued) {
+        if (option.name != arg)
+            continue;
+        if (i + 1 >= argc)
+            return std::string(arg) + " needs a value";
+        return option.take(parsing, argv[++i]);
+    }
+    if (arg.starts_with("--"))
+        return "unknown option " + std::string(arg);
+    return takeInput(parsing, std::string(arg));
+}
+
 } // namespace
 
 std::variant<DecodeOptions, std::string> parseDecodeOptions(int argc, char **argv)
 {
-    DecodeOptions options;
-    bool haveInput = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= argc)
-                return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--hex") {
-            options.hex = true;
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--usb" || arg == "--device") {
-            const std::optional<std::string> text = value();
-            if (!text)
-                return std::string(arg) + " needs a value";
-            if (arg == "--device") {
-                options.device = parseUsbDeviceAddress(*text);
-                if (!options.device)
-                    return "'" + *text + "' is not a device BUS.DEV, such as 1.5";
-            } else if (haveInput) {
-                return std::string("only one input file, please");
-            } else {
-                options.usb = haveInput = true;
-                options.input = *text;
-            }
-        } else if (arg == "--flags" || arg == "--setmax" || arg == "--setmin") {
-            const std::optional<std::string> text = value();
-            if (!text)
-                return std::string(arg) + " needs a value";
-            if (arg == "--flags") {
-                auto flags = parseFlags(*text);
-                if (auto *error = std::get_if<std::string>(&flags))
-                    return *error;
-                options.flags = std::get<meter::ProfileFlags>(flags);
-            } else {
-                (arg == "--setmax" ? options.setmax : options.setmin) = *text;
-            }
-        } else if (arg.starts_with("--")) {
-            return "unknown option " + std::string(arg);
-        } else if (haveInput) {
-            return "only one input file, please";
-        } else {
-            options.input = arg;
-            haveInput = true;
-        }
-    }
+    Parsing parsing;
+    for (int i = 1; i < argc; ++i)
+        if (std::optional<std::string> error = takeOption(parsing, argc, argv, i))
+            return *error;
+    const DecodeOptions &options = parsing.options;
     if (options.device && !options.usb)
         return std::string("--device goes with --usb");
     if (options.hex && options.usb)

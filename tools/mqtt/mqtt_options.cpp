@@ -54,6 +54,20 @@ std::optional<std::string> readPassword(const std::string &path, std::string &pa
     return std::nullopt;
 }
 
+// What does not go together among the options given, if anything.
+std::optional<std::string> mismatch(const MqttOptions &options, bool extras)
+{
+    if (extras && !options.url)
+        return "the --mqtt-... options go with --mqtt URL";
+    if (options.url && !options.url->tls && !(options.caFile.empty() && options.certFile.empty() && options.keyFile.empty()))
+        return "--mqtt-cafile, --mqtt-cert and --mqtt-key go with an mqtts:// URL";
+    if (options.certFile.empty() != options.keyFile.empty())
+        return "--mqtt-cert and --mqtt-key go together";
+    if (options.url && options.url->user.empty() && !options.passwordFile.empty())
+        return "a password goes with a user name: mqtt://USER@host/prefix";
+    return std::nullopt;
+}
+
 } // namespace
 
 std::variant<MqttOptions, std::string> takeMqttOptions(int &argc, char **argv)
@@ -103,14 +117,8 @@ std::variant<MqttOptions, std::string> takeMqttOptions(int &argc, char **argv)
     }
     argc = kept;
     argv[argc] = nullptr;
-    if (extras && !options.url)
-        return std::string("the --mqtt-... options go with --mqtt URL");
-    if (options.url && !options.url->tls && !(options.caFile.empty() && options.certFile.empty() && options.keyFile.empty()))
-        return std::string("--mqtt-cafile, --mqtt-cert and --mqtt-key go with an mqtts:// URL");
-    if (options.certFile.empty() != options.keyFile.empty())
-        return std::string("--mqtt-cert and --mqtt-key go together");
-    if (options.url && options.url->user.empty() && !options.passwordFile.empty())
-        return std::string("a password goes with a user name: mqtt://USER@host/prefix");
+    if (std::optional<std::string> error = mismatch(options, extras))
+        return *error;
     return options;
 }
 

@@ -34,16 +34,70 @@ void TFCOMM::receiveSerial(const char *data, std::int32_t size)
     // never hides the frames after it in the same block.
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(data);
     for (std::int32_t i = 0; i < size; ++i)
-        if (const meter::Failure failure = m_receiver(m_meter, bytes + i, 1))
+        if (const meter::Failure failure = m_receiver(m_meter, frameInputs(), m_frameEnds, bytes + i, 1))
             m_frameFailures->report(QString::fromStdString(*failure));
     showDecodedFrames();
+}
+
+meter::FrameInputs TFCOMM::frameInputs() const
+{
+    return {.MaxLimit = m_Panel3->MaxLimit(),
+            .MinLimit = m_Panel3->MinLimit(),
+            .SetMaxB = m_Panel3->SetMaxBChecked(),
+            .SetMinB = m_Panel3->SetMinBChecked(),
+            .BtFill = m_Chtshow->BtFillChecked(),
+            .chartLive = m_Chtshow->chartLive()};
+}
+
+void TFCOMM::applyFrame(const meter::FrameResult &r)
+{
+    m_lcd = r.lcd;
+    if (r.usbText)
+        m_usbLink->ShowUsbFrame(text(*r.usbText));
+    if (!r.decoded)
+        return;
+    m_KD->showCONok();
+    m_linkIdleTicks = 0;
+    if (r.memoLine)
+        m_Memo1.append(*r.memoLine);
+    if (r.frequencyAxis) {
+        m_KD->KDsetup(1);
+        m_Chtshow->setChartLeftAxis(-*r.frequencyAxis, *r.frequencyAxis);
+    }
+    if (r.alarm) {
+        if (*r.alarm)
+            MessageBeep();
+        m_KD->setOltextVisible(*r.alarm);
+    }
+    if (r.newChartSeries) {
+        m_Chtshow->ShowSeries(*r.newChartSeries);
+        m_Chtshow->BtNewClick();
+    }
+    if (r.minMax)
+        m_Panel3->setMinMaxCaptions(r.minMax->MaxText, r.minMax->MinText, r.minMax->MaxTextU, r.minMax->MinTextU);
+    if (r.gauge)
+        m_KD->KDrun(*r.gauge);
+    if (r.offeredToLog)
+        INDataToTable();
+    // A position past either end is drawn at that end; the bar would otherwise keep its old value.
+    if (r.bar)
+        m_barPosition = *r.bar;
+    if (r.chartPoint) {
+        m_Chtshow->Series1Add(*r.chartPoint);
+        if (r.followNewestPage) {
+            const std::int32_t page = m_Chtshow->chartPageCount();
+            m_Chtshow->setChartPage(page);
+            m_Chtshow->setBt10Caption(QString::number(page));
+        }
+        m_Chtshow->Series2Add(*r.chartPoint);
+    }
 }
 
 // The LCD and the bar follow once per block of bytes, however many frames it held (a block at
 // 19200 bit/s carries about nine).
 void TFCOMM::showDecodedFrames()
 {
-    m_Panel1->render(m_meter.lcd);
+    m_Panel1->render(m_lcd);
     if (m_barPosition) {
         QProgressBar *bar = m_controls.PBar2;
         const int position = std::clamp(*std::exchange(m_barPosition, std::nullopt), bar->minimum(), bar->maximum());
@@ -61,21 +115,11 @@ void TFCOMM::showDecodedFrames()
 void TFCOMM::ConTimerTimer()
 {
     const WindowMessages::TickScope tick(*m_messages);
-    if (link::linkWatchdogTick(m_meter.state.LinkIdleTicks)) {
+    if (link::linkWatchdogTick(m_linkIdleTicks)) {
         m_usbLink->UsbIdleCheck();
         m_KD->showCONokN();
     }
 }
-
-void TFCOMM::showCONok() { m_KD->showCONok(); }
-
-void TFCOMM::setUSBtxt(std::string_view caption) { m_usbLink->ShowUsbFrame(text(caption)); }
-
-bool TFCOMM::SetMaxBChecked() const { return m_Panel3->SetMaxBChecked(); }
-
-bool TFCOMM::SetMinBChecked() const { return m_Panel3->SetMinBChecked(); }
-
-bool TFCOMM::BtFillChecked() const { return m_Chtshow->BtFillChecked(); }
 
 void TFCOMM::MessageBeep()
 {
@@ -85,24 +129,9 @@ void TFCOMM::MessageBeep()
         QApplication::beep();
 }
 
-void TFCOMM::setOltextVisible(bool visible) { m_KD->setOltextVisible(visible); }
-
-void TFCOMM::setMinMaxCaptions(std::string_view MaxText, std::string_view MinText, std::string_view MaxTextU,
-                               std::string_view MinTextU)
-{
-    m_Panel3->setMinMaxCaptions(MaxText, MinText, MaxTextU, MinTextU);
-}
-
-void TFCOMM::KDsetup(std::int32_t mode) { m_KD->KDsetup(mode); }
-
-void TFCOMM::KDrun(std::int32_t position) { m_KD->KDrun(position); }
-
-// A position past either end is drawn at that end; the bar would otherwise keep its old value.
-void TFCOMM::setPBar2Position(std::int32_t position) { m_barPosition = position; }
-
 // A log that cannot keep the reading says so once (the log reports its first lost reading); the
 // gauge, bar and chart still show the reading.
-meter::Failure TFCOMM::INDataToTable(std::int32_t)
+void TFCOMM::INDataToTable()
 {
     const meter::ReadingState &s = m_meter.state;
     const log::LoggedReading reading{QString::fromStdString(s.DisplayText), QString::fromStdString(s.CouplingText),
@@ -110,23 +139,6 @@ meter::Failure TFCOMM::INDataToTable(std::int32_t)
                                      s.ReadingValue};
     if (log::Status status = m_readingLog->offer(reading); !status.ok())
         m_messages->error(status.error);
-    return std::nullopt;
 }
-
-void TFCOMM::ShowSeries(std::int32_t which) { m_Chtshow->ShowSeries(which); }
-
-void TFCOMM::BtNewClick() { m_Chtshow->BtNewClick(); }
-
-void TFCOMM::setChartLeftAxis(double minimum, double maximum) { m_Chtshow->setChartLeftAxis(minimum, maximum); }
-
-void TFCOMM::Series1Add(double value) { m_Chtshow->Series1Add(value); }
-
-void TFCOMM::Series2Add(double value) { m_Chtshow->Series2Add(value); }
-
-std::int32_t TFCOMM::chartPageCount() const { return m_Chtshow->chartPageCount(); }
-
-void TFCOMM::setChartPage(std::int32_t page) { m_Chtshow->setChartPage(page); }
-
-void TFCOMM::setBt10Caption(std::string_view caption) { m_Chtshow->setBt10Caption(text(caption)); }
 
 } // namespace kx::app
