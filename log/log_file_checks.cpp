@@ -17,11 +17,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace kx::log {
 
@@ -112,8 +114,8 @@ Status checkRecordFields(const Statement &row, int first)
                         .arg(QLatin1String(field.name), shownValue(row, column), QString::number(size),
                              QString::number(field.longest))};
         // A tab or a line break would split a record of the text export in two.
-        const QString text = row.text(column);
-        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c < u' ' || c == u'\x7f'; }))
+        const std::string_view text = row.utf8View(column);
+        if (std::any_of(text.cbegin(), text.cend(), [](char c) { return std::uint8_t(c) < 0x20 || c == 0x7f; }))
             return {QStringLiteral("its field \"%1\" holds \"%2\", with a control character no reading gives")
                         .arg(QLatin1String(field.name), shownValue(row, column))};
     }

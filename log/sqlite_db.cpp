@@ -277,8 +277,13 @@ QString Statement::text(int column) const
 
 std::string Statement::utf8(int column) const
 {
+    return std::string(utf8View(column));
+}
+
+std::string_view Statement::utf8View(int column) const
+{
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return bytes ? std::string(bytes, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string();
+    return bytes ? std::string_view(bytes, std::size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
 }
 
 void StoredRows::keep(const Statement &row)

@@ -135,6 +135,8 @@ public:
     double real(int column) const;
     QString text(int column) const;
     std::string utf8(int column) const;
+    // The same bytes without a copy, valid until the row moves on.
+    std::string_view utf8View(int column) const;
     // What the column holds, without converting it.
     enum class Kind { Integer = 1, Real, Text, Blob, Null };
     Kind kind(int column) const;
