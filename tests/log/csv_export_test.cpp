@@ -45,9 +45,7 @@ TEST(SiReading, PrefixesResolvedIntoPlainDecimals)
 struct CsvExportTest : LogFixture {
     void SetUp() override
     {
-        execOn(path("old.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
-            "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY);
-            INSERT INTO log VALUES (1, '23:59:58', '1.000', 1000, 'DC', 'V', 'AUTO', 1);)");
+        execOn(path("old.db"), (QByteArray(kTableBeforeMoments) + "INSERT INTO log VALUES (1, '23:59:58', '1.000', 1000, 'DC', 'V', 'AUTO', 1);").constData());
         ASSERT_TRUE(table.open(path("old.db")).ok());
         const LogRecord added[] = {
             {2, QTime(0, 0, 1), "01.00", 100, "DC", "mA", "AUTO", "2026-12-13T00:00:01.500+01:00"},

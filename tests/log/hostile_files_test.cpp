@@ -23,9 +23,6 @@ std::tuple<std::int64_t, std::int64_t, std::int64_t, ino_t> stamp(const QString 
     return {st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ino};
 }
 
-constexpr char kLog[] = R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
-    "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY);)";
-
 struct HostileFilesTest : LogFixture {
     // A saved log of `records` records at `name`.
     QString savedLog(const char *name, int records)
@@ -62,7 +59,7 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
     execOn(path("other.db"), "CREATE TABLE readings (x INTEGER)");
     execOn(path("fields.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "DC/AC" TEXT,
         "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY))");
-    execOn(path("trigger.db"), (QByteArray(kLog) + R"(CREATE TABLE seen (x);
+    execOn(path("trigger.db"), (QByteArray(kTableBeforeMoments) + R"(CREATE TABLE seen (x);
         CREATE TRIGGER spy AFTER INSERT ON log BEGIN INSERT INTO seen VALUES (new."no"); END;)").constData());
     execOn(path("view.db"), R"(CREATE TABLE readings ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
         "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY);
@@ -71,7 +68,7 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
         "unit", "Auto", "Not"))");
     execOn(path("computed.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "Nval" REAL, "DC/AC" TEXT,
         "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY, "value" TEXT AS (zeroblob(900000000))))");
-    execOn(path("rowless.db"), (QByteArray(kLog).chopped(1) + " WITHOUT ROWID;").constData());
+    execOn(path("rowless.db"), (QByteArray(kTableBeforeMoments).chopped(1) + " WITHOUT ROWID;").constData());
     execOn(path("rowid-field.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
         "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "RowId" INTEGER))");
     ASSERT_TRUE(QFile::copy(path("good.db"), path("huge.db")));
@@ -79,7 +76,7 @@ TEST_F(HostileFilesTest, RejectedWithAReasonAndTheOpenLogStays)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.db")).constData(), 0600), 0);
     // Logs whose second record holds what no reading gives.
     const auto logWith = [&](const char *name, const char *second) {
-        execOn(path(name), (QByteArray(kLog) + "INSERT INTO log VALUES (1, '10:00:00', '1.234', 1234, 'DC', 'V', 'AUTO', 1), ("
+        execOn(path(name), (QByteArray(kTableBeforeMoments) + "INSERT INTO log VALUES (1, '10:00:00', '1.234', 1234, 'DC', 'V', 'AUTO', 1), ("
                             + second + ", 2);")
                                .constData());
     };

@@ -129,6 +129,10 @@ inline bool waitForSomeDone(const WorkProgress &progress)
     return progress.done() > 0;
 }
 
+// The log table as saved before records carried the moment they were logged.
+constexpr char kTableBeforeMoments[] = R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
+    "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY);)";
+
 // Runs SQL on the SQLite file at `path`, made when missing: tables written by other programs, which
 // may write values as large as the engine allows.
 inline void execOn(const QString &path, const char *sql)

@@ -90,9 +90,7 @@ TEST_F(MomentTest, LoggedMomentIsSavedAndOpensAgain)
 // readings with theirs; saved again, both kinds keep what they have.
 TEST_F(MomentTest, TableWithoutMomentsOpensAsBefore)
 {
-    execOn(path("old.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
-        "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY);
-        INSERT INTO log VALUES (1, '10:00:00', '1.000', 1000, 'DC', 'V', 'AUTO', 1);)");
+    execOn(path("old.db"), (QByteArray(kTableBeforeMoments) + "INSERT INTO log VALUES (1, '10:00:00', '1.000', 1000, 'DC', 'V', 'AUTO', 1);").constData());
     ASSERT_TRUE(table.open(path("old.db")).ok());
     ASSERT_TRUE(table.append(record(2, "2.000")).ok());
     ASSERT_TRUE(table.saveAsTable(path("again.db")).ok());

@@ -127,10 +127,9 @@ TEST_F(LogTableTest, TableSaveRoundTripsByteForByte)
 TEST_F(LogTableTest, RowsAreFoundWhateverTheFileKeys)
 {
     // A table written elsewhere, with gaps between its keys.
-    execOn(path("gaps.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
-        "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY);
+    execOn(path("gaps.db"), (QByteArray(kTableBeforeMoments) + R"(
         WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600)
-        INSERT INTO log SELECT i, '10:00:00', '0.5', 5, 'AC', 'mA', 'MANU', i * 10 FROM n;)");
+        INSERT INTO log SELECT i, '10:00:00', '0.5', 5, 'AC', 'mA', 'MANU', i * 10 FROM n;)").constData());
     ASSERT_TRUE(table.open(path("gaps.db")).ok());
     appendRecords(10, 601);
     EXPECT_EQ(table.count(), 610);

@@ -17,9 +17,7 @@ ProgramRun logTool(const QStringList &arguments)
 struct LogToolTest : LogFixture {
     void SetUp() override
     {
-        execOn(path("old.db"), R"(CREATE TABLE log ("no" INTEGER, "time" TEXT, "value" TEXT, "Nval" REAL,
-            "DC/AC" TEXT, "unit" TEXT, "Auto" TEXT, "Not" INTEGER PRIMARY KEY);
-            INSERT INTO log VALUES (1, '23:59:58', '1.000', 1000, 'DC', 'V', 'AUTO', 1);)");
+        execOn(path("old.db"), (QByteArray(kTableBeforeMoments) + "INSERT INTO log VALUES (1, '23:59:58', '1.000', 1000, 'DC', 'V', 'AUTO', 1);").constData());
         ASSERT_TRUE(table.open(path("old.db")).ok());
         ASSERT_TRUE(table.append(record(2, "01.00", "DC", "mA")).ok());
         ASSERT_TRUE(table.append(record(3, "39.99", "", "k*", "MANU")).ok());
