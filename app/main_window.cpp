@@ -10,6 +10,7 @@
 #include "display/gauge_backdrop.h"
 #include "display/lcd_panel.h"
 #include "display/limit_panel.h"
+#include "display/paint_pacer.h"
 #include "link/exclusive_toggle_group.h"
 #include "link/serial_connection_controls.h"
 #include "link/serial_port_driver.h"
@@ -43,6 +44,9 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("FCOMM"));
     display::installButtonAccessibility();
+    // Ten pictures a second read as live (a meter's own LCD changes two or three times a second)
+    // and spare half the painting of a meter on a fast line.
+    new display::PaintPacer(*this, kPaintIntervalMs);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     m_messages = new WindowMessages(m_services.boxes ? *m_services.boxes : m_widgetBoxes, this);

@@ -51,6 +51,9 @@ public:
     explicit TFCOMM(WindowServices services = {}, QWidget *parent = nullptr);
     ~TFCOMM() override;
 
+    // The window paints at most once in this time; what changed meanwhile is painted together.
+    static constexpr int kPaintIntervalMs = 100;
+
     meter::Meter &meter() { return m_meter; }
     link::TSerialPortDriver &COMM2() { return *m_COMM2; }
     link::THidDeviceController &HidCtl() { return *m_HidCtl; }

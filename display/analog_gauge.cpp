@@ -117,14 +117,14 @@ void AnalogGauge::setOltextVisible(bool visible)
 
 void AnalogGauge::showCONok()
 {
-    m_conOk->show();
-    m_conOkN->hide();
+    m_conOk->setShown(true);
+    m_conOkN->setShown(false);
 }
 
 void AnalogGauge::showCONokN()
 {
-    m_conOkN->show();
-    m_conOk->hide();
+    m_conOkN->setShown(true);
+    m_conOk->setShown(false);
 }
 
 void AnalogGauge::resizeEvent(QResizeEvent *event)

@@ -11,7 +11,7 @@
 namespace kx::display {
 
 LcdElementView::LcdElementView(const LcdElementRow &row, const LcdPlace &place, QWidget *parent)
-    : QWidget(parent)
+    : ShownPicture(false, parent)
     , m_row(row)
     , m_lcdFont{qreal(place.fontHeight), row.bold}
     , m_arialFont(QStringLiteral("Liberation Sans"))
@@ -74,9 +74,8 @@ QPixmap LcdElementView::lcdPicture(std::string_view text) const
     return picture;
 }
 
-void LcdElementView::paintEvent(QPaintEvent *)
+void LcdElementView::paintPicture(QPainter &painter)
 {
-    QPainter painter(this);
     switch (m_row.kind) {
     case LcdElementKind::Digit:
         if (m_glyph)

@@ -3,16 +3,16 @@
 
 #include "display/lcd_glyphs.h"
 #include "display/lcd_layout.h"
+#include "display/shown_picture.h"
 
 #include <QFont>
 #include <QPixmap>
-#include <QWidget>
 
 namespace kx::display {
 
 // One element of the on-screen LCD, drawn in black over the panel: a digit label, a point, or a
 // fixed caption in the LCD font or in Liberation Sans.
-class LcdElementView : public QWidget {
+class LcdElementView : public ShownPicture {
 public:
     LcdElementView(const LcdElementRow &row, const LcdPlace &place, QWidget *parent);
 
@@ -20,7 +20,7 @@ public:
     void setGlyph(char glyph);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void paintPicture(QPainter &painter) override;
 
 private:
     QSize sizeForCaption() const;

@@ -23,7 +23,6 @@ LcdPanel::LcdPanel(LcdBuild build, QWidget *parent)
         if (!place)
             continue;
         auto *view = new LcdElementView(row, *place, this);
-        view->hide();
         m_slots.push_back({row.element, lcdDigitOf(row.element), view});
     }
     // As the window opens: the sign and the layout's digits.
@@ -37,7 +36,7 @@ void LcdPanel::render(const meter::LcdModel &model)
         const bool shown = model.shown(slot.element);
         if (shown != slot.shown) {
             slot.shown = shown;
-            slot.view->setVisible(shown);
+            slot.view->setShown(shown);
             changed = true;
         }
         if (slot.digit) {

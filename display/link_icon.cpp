@@ -16,17 +16,14 @@ const QColor kScreenDark(24, 32, 56);
 } // namespace
 
 LinkIcon::LinkIcon(bool screensLit, QWidget *parent)
-    : QWidget(parent)
+    : ShownPicture(true, parent)
     , m_screensLit(screensLit)
 {
     resize(sizeHint());
-    // It fills its own square, so turning it on and off draws the icon alone.
-    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void LinkIcon::paintEvent(QPaintEvent *)
+void LinkIcon::paintPicture(QPainter &painter)
 {
-    QPainter painter(this);
     painter.fillRect(rect(), kBackground);
     const QColor screen = m_screensLit ? kScreenLit : kScreenDark;
 

@@ -485,11 +485,13 @@ void TrendChart::refresh()
         m_valueAxisPending = true;
         m_zoomed = false;
     }
-    if (m_valueAxisPending) {
-        m_valueAxisPending = false;
+    // A range set and set back between two pictures (a meter stepping in and out of frequency
+    // mode) leaves the axis as drawn.
+    if (m_valueAxisPending && (m_axisY->min() != m_valueMinimum || m_axisY->max() != m_valueMaximum)) {
         m_axisY->setRange(m_valueMinimum, m_valueMaximum);
         m_view->viewport()->update(); // its labels too, as for the bottom axis
     }
+    m_valueAxisPending = false;
     m_shownSpan = span;
     handPoints(visiblePoints(span));
 }

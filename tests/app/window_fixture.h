@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,6 +62,9 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
+
+    // Runs the event loop until the window has painted what changed.
+    static void waitForPaint() { QTest::qWait(TFCOMM::kPaintIntervalMs + 50); }
 
     QTemporaryDir dir;
     QString previousDir;

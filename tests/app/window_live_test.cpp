@@ -6,6 +6,7 @@
 #include "log/log_table.h"
 #include "log/trend_chart.h"
 #include "meter_on_pty_fixture.h"
+#include "tests/support/shown.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,11 +21,11 @@ TEST_F(WindowOnMeter, AFrameLightsTheLinkIconUntilFramesStop)
     connectCom();
     meter.write(readingFrame(0).bytes);
     ASSERT_TRUE(decoded(readingFrame(0).displayText));
-    EXPECT_TRUE(child("CONok")->isVisible());
-    EXPECT_FALSE(child("CONokN")->isVisible());
+    EXPECT_TRUE(kx::test::isShown(child("CONok")));
+    EXPECT_FALSE(kx::test::isShown(child("CONokN")));
     // The no-link icon comes back 200 to 300 ms after the last frame.
-    EXPECT_TRUE(waitFor([&] { return child("CONokN")->isVisible(); }, 1000));
-    EXPECT_FALSE(child("CONok")->isVisible());
+    EXPECT_TRUE(waitFor([&] { return kx::test::isShown(child("CONokN")); }, 1000));
+    EXPECT_FALSE(kx::test::isShown(child("CONok")));
 }
 
 TEST_F(WindowOnMeter, ReadingsReachTheLcdCaptionsLogAndChart)

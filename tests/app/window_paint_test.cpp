@@ -5,6 +5,7 @@
 #include "build_frames.h"
 #include "link/serial_port_driver.h"
 #include "tests/support/paint_counter.h"
+#include "tests/support/shown.h"
 #include "window_fixture.h"
 
 #include <QTest>
@@ -49,13 +50,18 @@ protected:
         receive(kSteady);
     }
 
-    // FRAME as the serial driver hands it over, and the paint that follows.
-    void receive(const std::string &frame)
+    // FRAME as the serial driver hands it over.
+    void hand(const std::string &frame)
     {
         link::TSerialPortDriver &driver = window->COMM2();
         driver.OnReceiveData(&driver, frame.data(), std::int32_t(frame.size()));
         QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+    }
+    // FRAME handed over, and the paint that follows.
+    void receive(const std::string &frame)
+    {
+        hand(frame);
+        waitForPaint();
     }
 
     int paintsOf(const char *name) const { return parts.count(name) ? counter->of(parts.at(name)) : 0; }
@@ -91,7 +97,7 @@ TEST_F(WindowPaints, TheSameReadingAgainPaintsOnlyTheChartsNewPointsAtItsTurn)
 {
     startCounting();
     for (int i = 0; i < 10; ++i)
-        receive(kSteady);
+        hand(kSteady);
     EXPECT_EQ(counter->total(), 0) << painted();
 
     ASSERT_TRUE(waitFor([&] { return paintsOf("Chtshow") > 0; }, 1000));
@@ -108,7 +114,8 @@ TEST_F(WindowPaints, ALastDigitThatChangesPaintsThatDigitAlone)
     const QWidget *digit = parts.at("LcdDd");
     const QRect shown = digit->rect() & digit->parentWidget()->rect().translated(-digit->pos());
     EXPECT_GT(areaOf("LcdDd"), 0);
-    EXPECT_LE(areaOf("Panel1"), long(shown.width()) * shown.height()) << "the panel is painted under the digit alone";
+    EXPECT_TRUE(shown.translated(digit->pos()).contains(counter->boundsOf(parts.at("Panel1"))))
+        << "the panel is painted under the digit alone";
     expectUnpainted({"client", "KD", "KD1", "KD2", "PBar2", "ReadBtn", "ClearBtn", "InfoBtn"});
 }
 
@@ -139,7 +146,8 @@ TEST_F(WindowPaints, NothingBehindTheChangedPartsIsPainted)
 TEST_F(WindowPaints, OnceFramesStopTheTimersPaintNothing)
 {
     // The link icon goes dark a few tenths of a second after the last frame.
-    ASSERT_TRUE(waitFor([&] { return parts.at("CONokN")->isVisible(); }, 1000));
+    ASSERT_TRUE(waitFor([&] { return kx::test::isShown(parts.at("CONokN")); }, 1000));
+    waitForPaint();
     startCounting();
     QTest::qWait(1200);
     EXPECT_EQ(counter->total(), 0) << painted();

@@ -37,8 +37,7 @@ protected:
     {
         meter.write(frame.bytes);
         EXPECT_TRUE(waitFor([&] { return window->meter().state.DisplayText == frame.displayText; }));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        waitForPaint();
         const QImage picture = window->screen()->grabWindow(window->winId()).toImage();
         const auto part = [&](const char *name) {
             QWidget *widget = child(name);

@@ -6,6 +6,7 @@
 #include "link/serial_port_driver.h"
 #include "log/trend_chart.h"
 #include "app/window_controls.h"
+#include "tests/support/shown.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -66,8 +67,8 @@ TEST_F(WindowStartup, OpensWithTheProfileOfItsBuild)
     EXPECT_EQ(chart->valueAxisMinimum(), -kBuild.fullScale);
     EXPECT_EQ(chart->valueAxisMaximum(), kBuild.fullScale);
 
-    EXPECT_TRUE(child("CONokN")->isVisible());
-    EXPECT_FALSE(child("CONok")->isVisible());
+    EXPECT_TRUE(kx::test::isShown(child("CONokN")));
+    EXPECT_FALSE(kx::test::isShown(child("CONok")));
     EXPECT_FALSE(child("oltext")->isVisible());
     EXPECT_TRUE(boxes.errors.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "log/log_table.h"
 #include "log/trend_chart.h"
 #include "tests/support/adapter_reports.h"
+#include "tests/support/shown.h"
 #include "window_fixture.h"
 
 #include <QListWidget>
@@ -70,7 +71,7 @@ TEST_F(WindowOnUsb, USBConnectReadsTheAdapterIntoLcdLogAndChart)
     EXPECT_EQ(window->T38BDB().count(), 3);
     EXPECT_GE(child<log::TrendChart>("Chtshow")->paging().points(log::ChartSeries::Line).size(), 3u);
     EXPECT_TRUE(child("Panel1")->accessibleName().contains(QString::fromStdString(readingFrame(2).displayText)));
-    EXPECT_TRUE(child("CONok")->isVisible());
+    EXPECT_TRUE(kx::test::isShown(child("CONok")));
 
     // Raising the button stops the reader.
     child<QPushButton>("USBCon")->click();

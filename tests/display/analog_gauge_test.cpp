@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/analog_gauge.h"
 #include "display/gauge_scale.h"
+#include "tests/support/shown.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -148,14 +149,14 @@ TEST_F(GaugeFixture, LinkIconsAndAlarmBanner)
     auto *oltext = gauge.findChild<QLabel *>("oltext");
     ASSERT_TRUE(conOk && conOkN && oltext && gauge.findChild<QWidget *>("KD1"));
     const auto onPanel = [this](const QWidget *child) { return QRect(child->mapTo(&gauge, QPoint()), child->size()); };
-    EXPECT_TRUE(conOk->isHidden());
-    EXPECT_FALSE(conOkN->isHidden());
+    EXPECT_FALSE(kx::test::isShown(conOk));
+    EXPECT_TRUE(kx::test::isShown(conOkN));
     EXPECT_EQ(onPanel(conOk), QRect(5, 5, 25, 24));
     gauge.showCONok();
-    EXPECT_FALSE(conOk->isHidden());
-    EXPECT_TRUE(conOkN->isHidden());
+    EXPECT_TRUE(kx::test::isShown(conOk));
+    EXPECT_FALSE(kx::test::isShown(conOkN));
     gauge.showCONokN();
-    EXPECT_TRUE(conOk->isHidden());
+    EXPECT_FALSE(kx::test::isShown(conOk));
 
     EXPECT_TRUE(oltext->isHidden());
     EXPECT_EQ(oltext->text(), "OL !!");

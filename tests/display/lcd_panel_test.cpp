@@ -2,9 +2,11 @@
 #include "display/lcd_glyphs.h"
 #include "display/lcd_panel.h"
 #include "display/lcd_readout.h"
+#include "tests/support/shown.h"
 
 #include "lcd_test_models.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -82,7 +84,7 @@ TEST(LcdPanel, OpensWithTheSignAndTheLayoutsDigitsOnly)
     LcdPanel panel(LcdBuild::FiveDigit);
     QStringList shown;
     for (const QWidget *view : panel.findChildren<QWidget *>())
-        if (!view->isHidden())
+        if (kx::test::isShown(view))
             shown << view->objectName();
     EXPECT_EQ(shown, QStringList({"LcdFH", "LcdD0", "LcdDa", "LcdDb", "LcdDc", "LcdDd"}));
     EXPECT_EQ(panel.accessibleName(), "-39999");
@@ -116,10 +118,14 @@ TEST(LcdPanel, ShowsAndHidesElementsAndReadsOutTheReading)
     LcdPanel panel(LcdBuild::FiveDigit);
     const auto model = lcdShowing({E::LcdDb, E::LcdP2, E::LcdDc, E::LcdDd, E::LCDk, E::LCDohm, E::LcdAuto}, "  123");
     panel.render(model);
-    EXPECT_TRUE(panel.findChild<QWidget *>("LcdFH")->isHidden());
-    EXPECT_TRUE(panel.findChild<QWidget *>("LcdD0")->isHidden());
-    EXPECT_FALSE(panel.findChild<QWidget *>("LcdP2")->isHidden());
-    EXPECT_FALSE(panel.findChild<QWidget *>("LCDohm")->isHidden());
+    EXPECT_FALSE(kx::test::isShown(panel.findChild<QWidget *>("LcdFH")));
+    EXPECT_FALSE(kx::test::isShown(panel.findChild<QWidget *>("LcdD0")));
+    EXPECT_TRUE(kx::test::isShown(panel.findChild<QWidget *>("LcdP2")));
+    EXPECT_TRUE(kx::test::isShown(panel.findChild<QWidget *>("LCDohm")));
+    // A screen reader walking the panel finds only the elements that are lit.
+    panel.show();
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(panel.findChild<QWidget *>("LcdFH"))->state().invisible);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(panel.findChild<QWidget *>("LCDohm"))->state().invisible);
     EXPECT_EQ(panel.accessibleName(), "1.23 kΩ AUTO");
     EXPECT_EQ(panel.accessibleName(), kx::display::lcdReadout(model, LcdBuild::FiveDigit));
 

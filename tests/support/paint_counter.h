@@ -21,6 +21,7 @@ public:
         : m_parts(std::move(parts))
         , m_counts(m_parts.size(), 0)
         , m_areas(m_parts.size(), 0)
+        , m_bounds(m_parts.size())
     {
         qApp->installEventFilter(this);
     }
@@ -29,12 +30,15 @@ public:
     int of(const QWidget *part) const { return at(m_counts, part); }
     // The pixels the paint events of the part covered, a pixel as often as it was painted.
     long areaOf(const QWidget *part) const { return at(m_areas, part); }
+    // The rectangle bounding all that the paint events of the part covered, in its coordinates.
+    QRect boundsOf(const QWidget *part) const { return at(m_bounds, part); }
     int elsewhere() const { return m_elsewhere; }
     int total() const { return std::accumulate(m_counts.begin(), m_counts.end(), m_elsewhere); }
     void reset()
     {
         std::fill(m_counts.begin(), m_counts.end(), 0);
         std::fill(m_areas.begin(), m_areas.end(), 0);
+        std::fill(m_bounds.begin(), m_bounds.end(), QRect());
         m_elsewhere = 0;
     }
 
@@ -43,13 +47,17 @@ protected:
     {
         if (event->type() != QEvent::Paint || !watched->isWidgetType())
             return false;
-        for (const QWidget *w = static_cast<const QWidget *>(watched); w; w = w->parentWidget()) {
+        const auto *painted = static_cast<const QWidget *>(watched);
+        for (const QWidget *w = painted; w; w = w->parentWidget()) {
             const auto found = std::find(m_parts.begin(), m_parts.end(), w);
             if (found != m_parts.end()) {
                 const auto i = std::size_t(found - m_parts.begin());
                 ++m_counts[i];
-                for (const QRect &r : static_cast<const QPaintEvent *>(event)->region())
+                const QPoint inPart = painted->mapTo(w, QPoint());
+                for (const QRect &r : static_cast<const QPaintEvent *>(event)->region()) {
                     m_areas[i] += long(r.width()) * r.height();
+                    m_bounds[i] |= r.translated(inPart);
+                }
                 return false;
             }
         }
@@ -68,6 +76,7 @@ private:
     std::vector<const QWidget *> m_parts;
     std::vector<int> m_counts;
     std::vector<long> m_areas;
+    std::vector<QRect> m_bounds;
     int m_elsewhere = 0;
 };
 

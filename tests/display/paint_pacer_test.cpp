@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window paints a change at once after a quiet time, a stream of changes at most once an
+// interval, and always ends showing the last change.
+
+#include "display/paint_pacer.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kIntervalMs = 100;
+
+// A window that paints the number it was last given, and notes what it painted.
+class NumberWindow : public QWidget {
+public:
+    void setNumber(int number)
+    {
+        m_number = number;
+        update();
+    }
+    int paints = 0;
+    int painted = -1;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        painted = m_number;
+    }
+
+private:
+    int m_number = 0;
+};
+
+struct PacedWindow : ::testing::Test {
+    void SetUp() override
+    {
+        window.resize(100, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(2 * kIntervalMs);
+        window.paints = 0;
+    }
+    NumberWindow window;
+    kx::display::PaintPacer pacer{window, kIntervalMs};
+};
+
+TEST_F(PacedWindow, AChangeAfterAQuietTimeIsPaintedAtOnce)
+{
+    QTest::qWait(2 * kIntervalMs);
+    window.setNumber(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.paints, 1);
+    EXPECT_EQ(window.painted, 1);
+}
+
+TEST_F(PacedWindow, AStreamOfChangesIsPaintedOnceAnIntervalEndingWithTheLast)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int number = 0;
+    while (clock.elapsed() < 10 * kIntervalMs) {
+        window.setNumber(++number);
+        QTest::qWait(5);
+    }
+    const double elapsedIntervals = double(clock.elapsed()) / kIntervalMs;
+    EXPECT_GT(number, 50) << "changes far more often than the interval";
+    EXPECT_LE(window.paints, int(elapsedIntervals) + 2);
+    EXPECT_GE(window.paints, 2);
+    QTest::qWait(kIntervalMs + 50);
+    EXPECT_EQ(window.painted, number) << "the last change is on screen";
+}
+
+} // namespace
