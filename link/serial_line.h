@@ -30,6 +30,8 @@ public:
     std::string open(const std::string &devicePath);
     void close();
     bool isOpen() const { return m_fd >= 0; }
+    // The open descriptor, to be told when bytes arrive; -1 while closed.
+    int fd() const { return m_fd; }
 
     // Raw binary line with the given format, reads that return at once, DTR as asked and RTS off
     // unless RTS/CTS drives it. A terminal that refuses an item (a pty has no modem lines) keeps

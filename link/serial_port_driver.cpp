@@ -35,6 +35,13 @@ bool TSerialPortDriver::Connect()
     m_openDevice = path;
     m_lastErrorText.clear();
     ApplySettings();
+    m_bytesArrived = std::make_unique<QSocketNotifier>(m_line.fd(), QSocketNotifier::Read);
+    m_bytesArrived->setEnabled(false);
+    QObject::connect(m_bytesArrived.get(), &QSocketNotifier::activated, this, [this] {
+        // The first bytes of a block: they are read one period later, with those that follow.
+        m_bytesArrived->setEnabled(false);
+        StartPolling();
+    });
     StartPolling();
     return true;
 }
@@ -44,6 +51,7 @@ void TSerialPortDriver::Disconnect()
     if (!IsConnected())
         return;
     m_pollTimer.stop();
+    m_bytesArrived.reset();
     m_line.close();
     m_openDevice.clear();
 }
@@ -76,8 +84,18 @@ void TSerialPortDriver::PollTick()
             OnConnectionLost(this);
         return;
     }
-    if (result.count > 0 && OnReceiveData)
+    if (result.count == 0) {
+        WaitForBytes();
+        return;
+    }
+    if (OnReceiveData)
         OnReceiveData(this, m_buffer.data(), result.count);
+}
+
+void TSerialPortDriver::WaitForBytes()
+{
+    m_pollTimer.stop();
+    m_bytesArrived->setEnabled(true);
 }
 
 std::string TSerialPortDriver::PortName() const
@@ -135,10 +153,9 @@ void TSerialPortDriver::SetComPortPollingDelay(std::uint16_t Value)
     if (Value == m_pollingDelay)
         return;
     m_pollingDelay = Value;
-    if (IsConnected()) {
-        m_pollTimer.stop();
+    // Waiting for bytes, the new period starts with them.
+    if (IsConnected() && m_pollTimer.isActive())
         StartPolling();
-    }
 }
 
 void TSerialPortDriver::StartPolling()

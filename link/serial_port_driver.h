@@ -5,10 +5,12 @@
 #include "link/serial_settings.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,9 @@ using TComPortLostEvent = std::function<void(TSerialPortDriver *Sender)>;
 
 // Owns one serial port: opens it by its COM name (or a device path), applies the line settings
 // held in its properties and, while open, polls it on a timer of the thread that created it,
-// handing every non-empty block to OnReceiveData. It only receives.
+// handing every non-empty block to OnReceiveData. It only receives. A poll that finds nothing
+// stops the timer until the port has bytes again: a silent meter wakes nothing, and bytes still
+// come in blocks of one poll period.
 class TSerialPortDriver : public QObject {
 public:
     explicit TSerialPortDriver(QObject *owner = nullptr);
@@ -93,9 +97,12 @@ public:
 private:
     void StoreLineSetting(auto LineSettings::*Item, auto Value);
     void StartPolling();
+    // Stops the timer until the port can be read.
+    void WaitForBytes();
 
     SerialLine m_line;
     QTimer m_pollTimer;
+    std::unique_ptr<QSocketNotifier> m_bytesArrived;
     std::vector<char> m_buffer;
     LineSettings m_settings;
     TComPortNumber m_port = TComPortNumber::pnCOM2;

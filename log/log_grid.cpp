@@ -38,13 +38,9 @@ LogGrid::LogGrid(LogTable &table, const GridWidths &widths, QWidget *parent)
 
     // A meter on a fast line sends some 170 readings a second: the grid moves to the newest record
     // at most five times a second, which reads as live and spares most of the drawing.
-    m_follow.setSingleShot(true);
-    m_follow.setInterval(kFollowMilliseconds);
-    connect(&m_follow, &QTimer::timeout, this, &LogGrid::follow);
     connect(&table, &LogTable::recordAppended, this, [this](std::int64_t row, const LogRecord &record) {
         m_rows.offer(row, record);
-        if (!m_follow.isActive())
-            m_follow.start();
+        m_follow.request();
     });
     connect(&table, &LogTable::contentReset, this, &LogGrid::showAfresh);
     connect(&m_rows, &LogGridRows::readFailed, this, &LogGrid::readFailed);
@@ -74,6 +70,7 @@ void LogGrid::setCurrentRecord(std::int64_t row)
 
 void LogGrid::follow()
 {
+    m_follow.ran();
     setCurrentRecord(m_table.count() - 1);
     describe();
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "display/paced_call.h"
 #include "log/log_grid_view.h"
 
 #include <QFrame>
-#include <QTimer>
 
 #include <cstdint>
 
@@ -60,7 +60,7 @@ private:
     LogGridRows m_rows;
     LogGridView *m_view;
     QScrollBar *m_bar;
-    QTimer m_follow;
+    display::PacedCall m_follow{kFollowMilliseconds, [this] { follow(); }, this};
     std::int64_t m_current = -1;
     // Set while the grid moves the view's rows or current row itself, as opposed to the user.
     bool m_placing = false;

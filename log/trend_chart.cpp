@@ -68,9 +68,6 @@ TrendChart::TrendChart(QWidget *parent)
 {
     setObjectName(QStringLiteral("Chtshow"));
     setAccessibleName(QStringLiteral("Trend chart"));
-    m_dataRefresh.setSingleShot(true);
-    m_dataRefresh.setInterval(kDataRefreshMilliseconds);
-    connect(&m_dataRefresh, &QTimer::timeout, this, &TrendChart::refresh);
     buildChart();
     m_bar = buildTrendChartToolbar(this);
     buildGraphicMenu();
@@ -316,7 +313,7 @@ QString TrendChart::picturePath()
 
 QImage TrendChart::picture()
 {
-    if (m_refreshPending || m_dataRefresh.isActive())
+    if (m_refreshPending || m_dataRefresh.pending())
         refresh();
     QImage image(size(), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -413,8 +410,8 @@ void TrendChart::scheduleDataRefresh()
 {
     // A meter on a fast line sends some 170 readings a second; drawing the page five times a
     // second reads as live and spares most of the drawing.
-    if (!m_refreshing && !m_refreshPending && !m_dataRefresh.isActive())
-        m_dataRefresh.start();
+    if (!m_refreshing && !m_refreshPending)
+        m_dataRefresh.request();
 }
 
 void TrendChart::bottomAxisChanged()
@@ -472,7 +469,7 @@ QList<QPointF> TrendChart::visiblePoints(const PageSpan &span)
 void TrendChart::refresh()
 {
     m_refreshPending = false;
-    m_dataRefresh.stop();
+    m_dataRefresh.ran();
     const QScopedValueRollback guard(m_refreshing, true);
     const PageSpan span = m_paging.pageSpan();
     // A new page undoes any zoom; new points on the same page keep it, also when all points are

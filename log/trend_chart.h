@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "display/paced_call.h"
 #include "log/chart_messages.h"
 #include "log/chart_paging.h"
 #include "log/trend_chart_toolbar.h"
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QPointF>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -138,7 +138,7 @@ private:
     QLineSeries *m_handedTo = nullptr;
     bool m_zoomed = false;
     bool m_refreshPending = false;
-    QTimer m_dataRefresh;
+    display::PacedCall m_dataRefresh{kDataRefreshMilliseconds, [this] { refresh(); }, this};
     bool m_refreshing = false;
 };
 

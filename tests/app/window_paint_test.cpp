@@ -98,8 +98,6 @@ TEST_F(WindowPaints, TheSameReadingAgainPaintsOnlyTheChartsNewPointsAtItsTurn)
     startCounting();
     for (int i = 0; i < 10; ++i)
         hand(kSteady);
-    EXPECT_EQ(counter->total(), 0) << painted();
-
     ASSERT_TRUE(waitFor([&] { return paintsOf("Chtshow") > 0; }, 1000));
     EXPECT_LT(paintsOf("Chtshow"), 10) << "ten readings, drawn at once";
     expectUnpainted({"client", "Panel1", "LcdDd", "KD", "KD2", "PBar2", "Panel3", "DBGrid1", "ReadBtn", "ClearBtn",

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -374,6 +375,31 @@ TEST_F(DriverOnPty, PollTimerDeliversOnTheEventLoop)
     while (receiver.all().size() < 4 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     EXPECT_EQ(receiver.all(), "tick");
+}
+
+TEST_F(DriverOnPty, ASilentPortIsNotPolledAndItsNextBytesComeInABlock)
+{
+    ASSERT_TRUE(driver.Connect());
+    QTest::qWait(200);
+    EXPECT_FALSE(pollTimer()->isActive()) << "a poll that found nothing stops the timer";
+
+    pty.write("ab");
+    pty.write("cd");
+    QElapsedTimer waited;
+    waited.start();
+    while (receiver.all().size() < 4 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_EQ(receiver.all(), "abcd");
+    EXPECT_EQ(receiver.blocks.size(), 1u) << "read one period after the first byte, with those that followed";
+    QTest::qWait(200);
+    EXPECT_FALSE(pollTimer()->isActive());
+
+    // Waiting for bytes, a new period is kept for them.
+    driver.SetComPortPollingDelay(300);
+    EXPECT_FALSE(pollTimer()->isActive());
+    pty.write("e");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pollTimer()->isActive(); }, 2000));
+    EXPECT_EQ(pollTimer()->interval(), 300);
 }
 
 TEST_F(DriverOnPty, PollPeriodRestartsOnlyOnAChange)

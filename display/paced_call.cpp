@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "display/paced_call.h"
+
+namespace kx::display {
+
+PacedCall::PacedCall(int intervalMs, std::function<void()> work, QObject *parent)
+    : QObject(parent)
+    , m_intervalMs(intervalMs)
+    , m_work(std::move(work))
+{
+    m_rest.setSingleShot(true);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        ran();
+        m_work();
+    });
+}
+
+void PacedCall::request()
+{
+    if (pending())
+        return;
+    const qint64 since = m_sinceRun.isValid() ? m_sinceRun.elapsed() : m_intervalMs;
+    if (since < m_intervalMs) {
+        m_rest.start(int(m_intervalMs - since));
+        return;
+    }
+    m_queued = true;
+    QMetaObject::invokeMethod(this, &PacedCall::runQueued, Qt::QueuedConnection);
+}
+
+void PacedCall::ran()
+{
+    m_queued = false;
+    m_rest.stop();
+    m_sinceRun.start();
+}
+
+void PacedCall::runQueued()
+{
+    if (!m_queued)
+        return;
+    ran();
+    m_work();
+}
+
+} // namespace kx::display
