@@ -38,9 +38,10 @@ bool TSerialPortDriver::Connect()
     m_bytesArrived = std::make_unique<QSocketNotifier>(m_line.fd(), QSocketNotifier::Read);
     m_bytesArrived->setEnabled(false);
     QObject::connect(m_bytesArrived.get(), &QSocketNotifier::activated, this, [this] {
-        // The first bytes of a block: they are read one period later, with those that follow.
+        // Bytes after a silence are read at once, and the port is polled again from then on.
         m_bytesArrived->setEnabled(false);
         StartPolling();
+        PollTick();
     });
     StartPolling();
     return true;

@@ -31,8 +31,8 @@ using TComPortLostEvent = std::function<void(TSerialPortDriver *Sender)>;
 // Owns one serial port: opens it by its COM name (or a device path), applies the line settings
 // held in its properties and, while open, polls it on a timer of the thread that created it,
 // handing every non-empty block to OnReceiveData. It only receives. A poll that finds nothing
-// stops the timer until the port has bytes again: a silent meter wakes nothing, and bytes still
-// come in blocks of one poll period.
+// stops the timer until the port has bytes again, which are then read at once and polled from
+// then on: a silent meter wakes nothing.
 class TSerialPortDriver : public QObject {
 public:
     explicit TSerialPortDriver(QObject *owner = nullptr);

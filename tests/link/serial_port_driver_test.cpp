@@ -377,29 +377,28 @@ TEST_F(DriverOnPty, PollTimerDeliversOnTheEventLoop)
     EXPECT_EQ(receiver.all(), "tick");
 }
 
-TEST_F(DriverOnPty, ASilentPortIsNotPolledAndItsNextBytesComeInABlock)
+TEST_F(DriverOnPty, ASilentPortIsNotPolledAndItsNextBytesAreReadAtOnce)
 {
     ASSERT_TRUE(driver.Connect());
     QTest::qWait(200);
     EXPECT_FALSE(pollTimer()->isActive()) << "a poll that found nothing stops the timer";
 
+    // Waiting for bytes, a new period is kept for them.
+    driver.SetComPortPollingDelay(1000);
+    EXPECT_FALSE(pollTimer()->isActive());
     pty.write("ab");
-    pty.write("cd");
     QElapsedTimer waited;
     waited.start();
-    while (receiver.all().size() < 4 && waited.elapsed() < 5000)
+    while (receiver.all().size() < 2 && waited.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_EQ(receiver.all(), "abcd");
-    EXPECT_EQ(receiver.blocks.size(), 1u) << "read one period after the first byte, with those that followed";
-    QTest::qWait(200);
-    EXPECT_FALSE(pollTimer()->isActive());
-
-    // Waiting for bytes, a new period is kept for them.
-    driver.SetComPortPollingDelay(300);
-    EXPECT_FALSE(pollTimer()->isActive());
-    pty.write("e");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pollTimer()->isActive(); }, 2000));
-    EXPECT_EQ(pollTimer()->interval(), 300);
+    EXPECT_EQ(receiver.all(), "ab");
+    EXPECT_LT(waited.elapsed(), 800) << "read when they came, not a period later";
+    EXPECT_TRUE(pollTimer()->isActive()) << "and the port is polled from then on";
+    EXPECT_EQ(pollTimer()->interval(), 1000);
+    pty.write("cd");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.all() == "abcd"; }, 5000));
+    EXPECT_EQ(receiver.blocks.size(), 2u) << "the bytes that follow come at the next poll";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pollTimer()->isActive(); }, 5000));
 }
 
 TEST_F(DriverOnPty, PollPeriodRestartsOnlyOnAChange)
