@@ -401,6 +401,20 @@ TEST_F(DriverOnPty, ASilentPortIsNotPolledAndItsNextBytesAreReadAtOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !pollTimer()->isActive(); }, 5000));
 }
 
+TEST_F(DriverOnPty, APortThatGoesAwayWhileSilentIsFoundLost)
+{
+    int lost = 0;
+    driver.OnConnectionLost = [&](TSerialPortDriver *) { ++lost; };
+    ASSERT_TRUE(driver.Connect());
+    QTest::qWait(200);
+    ASSERT_FALSE(pollTimer()->isActive()) << "waiting for bytes";
+    pty.closeMaster();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lost == 1; }, 3000)) << "the hang-up wakes the driver";
+    EXPECT_FALSE(driver.IsConnected());
+    QTest::qWait(200);
+    EXPECT_EQ(lost, 1);
+}
+
 TEST_F(DriverOnPty, PollPeriodRestartsOnlyOnAChange)
 {
     driver.SetComPortPollingDelay(1000);
