@@ -68,6 +68,8 @@ TrendChart::TrendChart(QWidget *parent)
 {
     setObjectName(QStringLiteral("Chtshow"));
     setAccessibleName(QStringLiteral("Trend chart"));
+    // Its view covers it whole: the buttons it lies over are not drawn again when the chart is.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     buildChart();
     m_bar = buildTrendChartToolbar(this);
     buildGraphicMenu();

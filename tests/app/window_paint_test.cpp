@@ -4,6 +4,7 @@
 
 #include "build_frames.h"
 #include "link/serial_port_driver.h"
+#include "log/trend_chart.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/shown.h"
 #include "window_fixture.h"
@@ -133,8 +134,11 @@ TEST_F(WindowPaints, NothingBehindTheChangedPartsIsPainted)
     startCounting();
     for (int i = 0; i < 12; ++i)
         receive(readingFrame(i).bytes);
+    // A new value axis (a meter entering frequency mode) draws the whole chart.
+    child<log::TrendChart>("Chtshow")->setChartLeftAxis(-5000, 5000);
     // The grid and the chart follow at their turn.
     ASSERT_TRUE(waitFor([&] { return paintsOf("DBGrid1") > 0 && paintsOf("Chtshow") > 0; }, 1000));
+    waitForPaint();
     // (The window's client area is left out: where the sign comes and goes, the few rows of its
     // label below the LCD's panel are the client's to paint.)
     for (const char *name : {"KD", "KD2", "ReadBtn", "ClearBtn", "InfoBtn"})
