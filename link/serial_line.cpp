@@ -171,15 +171,16 @@ SerialLine::ReadResult SerialLine::read(char *buffer, std::int32_t size)
         return {0, "the line hung up"};
     switch (errno) {
     case EAGAIN:
-    case EINTR:
         return {};
+    case EINTR:
+        return {0, {}, true};
     case EIO:
     case ENXIO:
     case ENODEV:
     case EBADF:
         return {0, systemText(errno)};
     default:
-        return {}; // a passing fault: read again at the next tick
+        return {0, {}, true};
     }
 }
 

@@ -44,6 +44,7 @@ public:
     struct ReadResult {
         std::int32_t count = 0; // bytes placed in the buffer, 0 when nothing has arrived
         std::string lostReason; // non-empty: the device is gone (unplugged, hung up); close it
+        bool passingFault = false; // the read failed for a moment: read again later
     };
     ReadResult read(char *buffer, std::int32_t size);
 

@@ -86,7 +86,10 @@ void TSerialPortDriver::PollTick()
         return;
     }
     if (result.count == 0) {
-        WaitForBytes();
+        // A fault that may pass is read again at the next tick: a port it leaves readable would
+        // wake the driver at once, again and again.
+        if (!result.passingFault)
+            WaitForBytes();
         return;
     }
     if (OnReceiveData)
