@@ -389,9 +389,7 @@ TEST_F(DriverOnPty, ASilentPortIsNotPolledAndItsNextBytesAreReadAtOnce)
     pty.write("ab");
     QElapsedTimer waited;
     waited.start();
-    while (receiver.all().size() < 2 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    EXPECT_EQ(receiver.all(), "ab");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return receiver.all() == "ab"; }, 5000));
     EXPECT_LT(waited.elapsed(), 800) << "read when they came, not a period later";
     EXPECT_TRUE(pollTimer()->isActive()) << "and the port is polled from then on";
     EXPECT_EQ(pollTimer()->interval(), 1000);
