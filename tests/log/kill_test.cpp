@@ -83,7 +83,9 @@ TEST_F(KillTest, LoggingKilledLosesAtMostTheLastSecond)
 {
     const QString marks = dir.filePath(QStringLiteral("marks"));
     std::map<int, std::int64_t> killedAt;
-    std::uniform_int_distribution<int> delayMs(100, 1600);
+    // Kills from the driver's start-up to well past its first commit (about a second in): with
+    // kills up to 1.6 s, a loaded machine left fewer than a quarter of the runs anything to keep.
+    std::uniform_int_distribution<int> delayMs(100, 2600);
     for (int run = 1; run <= kLoggingKills; ++run) {
         start({QStringLiteral("log"), QString::number(run), marks});
         std::this_thread::sleep_for(milliseconds(delayMs(random)));
