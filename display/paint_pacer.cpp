@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace kx::display {
@@ -10,33 +11,24 @@ namespace kx::display {
 PaintPacer::PaintPacer(QWidget &window, int intervalMs)
     : QObject(&window)
     , m_window(window)
-    , m_intervalMs(intervalMs)
+    , m_paint(intervalMs, [this] { paint(); }, this)
 {
-    m_deferred.setSingleShot(true);
-    connect(&m_deferred, &QTimer::timeout, this, &PaintPacer::paintNow);
     window.installEventFilter(this);
 }
 
 bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != &m_window || event->type() != QEvent::UpdateRequest)
+    if (watched != &m_window || event->type() != QEvent::UpdateRequest || m_painting)
         return false;
-    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= m_intervalMs) {
-        m_sincePaint.start();
-        m_deferred.stop();
-        return false;
-    }
-    // The toolkit keeps the changed regions and asks no more until it has painted: the paint at
-    // the interval's end takes all of them.
-    if (!m_deferred.isActive())
-        m_deferred.start(int(m_intervalMs - m_sincePaint.elapsed()));
+    // The toolkit keeps the changed regions and asks no more until it has painted: the paint
+    // asked for here takes all of them.
+    m_paint.request();
     return true;
 }
 
-void PaintPacer::paintNow()
+void PaintPacer::paint()
 {
-    // The interval is over: the request goes through.
-    m_sincePaint.invalidate();
+    const QScopedValueRollback painting(m_painting, true);
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(&m_window, &request);
 }

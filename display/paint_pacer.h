@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QElapsedTimer>
+#include "display/paced_call.h"
+
 #include <QObject>
-#include <QTimer>
 
 class QWidget;
 
@@ -13,7 +13,9 @@ namespace kx::display {
 // display server and a pass over every widget, whatever changed; a meter streaming twenty frames
 // a second would pay it for every frame. Changes arriving within the interval after a paint are
 // painted together at its end, so what is on screen is what the latest change says, at most an
-// interval late. After a quiet interval the next change (a key, a click, a frame) paints at once.
+// interval late. After a quiet interval the next change (a key, a click, a frame) is painted on
+// the event loop's next pass, behind the work it queued (the chart placing its new points, the
+// grid following its new record), so that all of it is in one picture.
 class PaintPacer : public QObject {
 public:
     PaintPacer(QWidget &window, int intervalMs);
@@ -22,12 +24,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void paintNow();
+    void paint();
 
     QWidget &m_window;
-    int m_intervalMs;
-    QElapsedTimer m_sincePaint;
-    QTimer m_deferred;
+    PacedCall m_paint;
+    bool m_painting = false;
 };
 
 } // namespace kx::display

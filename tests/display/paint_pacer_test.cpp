@@ -52,9 +52,27 @@ TEST_F(PacedWindow, AChangeAfterAQuietTimeIsPaintedAtOnce)
 {
     QTest::qWait(2 * kIntervalMs);
     window.setNumber(1);
+    // The paint waits for the event loop's next pass (behind work the change queued), not for a
+    // timer.
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(window.paints, 1);
     EXPECT_EQ(window.painted, 1);
+}
+
+TEST_F(PacedWindow, WorkAChangeQueuedIsInTheSamePicture)
+{
+    QTest::qWait(2 * kIntervalMs);
+    // As a frame does: the change asks for a paint and queues work, which queues more of its own
+    // (the chart's scene places its items a pass after the chart is given new points).
+    window.setNumber(1);
+    QMetaObject::invokeMethod(
+        &window,
+        [this] { QMetaObject::invokeMethod(&window, [this] { window.setNumber(2); }, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
+    QTest::qWait(kIntervalMs / 2);
+    EXPECT_EQ(window.paints, 1);
+    EXPECT_EQ(window.painted, 2);
 }
 
 TEST_F(PacedWindow, AStreamOfChangesIsPaintedOnceAnIntervalEndingWithTheLast)
