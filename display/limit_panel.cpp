@@ -3,6 +3,7 @@
 
 #include "display/key_filter.h"
 #include "display/readout_name.h"
+#include "display/steady_label.h"
 #include "display/unit_glyphs.h"
 #include "meter/startup.h"
 
@@ -20,21 +21,33 @@ namespace {
 // Room for "-40000" and a reading such as "-12.345" in the window's bold font.
 constexpr int kEditWidth = 62;
 constexpr int kReadingWidth = 58;
+// The widest MIN/MAX reading and unit the meters show.
+const QString kWidestReading = QStringLiteral("-88888.8");
+const QString kWidestUnit = QStringLiteral("MRPM");
 
 QString latin1(std::string_view text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-QLabel *makeLabel(const QString &caption, const char *name, const QString &accessibleName, QWidget *parent)
+QLabel *named(QLabel *label, const char *name, const QString &accessibleName)
 {
-    auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1StringView(name));
     label->setAccessibleName(accessibleName);
     // A caption that changes with every reading fills its own background, so nothing behind it is
     // drawn again.
     label->setAutoFillBackground(true);
     return label;
+}
+
+QLabel *makeLabel(const QString &caption, const char *name, const QString &accessibleName, QWidget *parent)
+{
+    return named(new QLabel(caption, parent), name, accessibleName);
+}
+
+QLabel *makeReadout(const QString &widest, const char *name, const QString &accessibleName, QWidget *parent)
+{
+    return named(new SteadyLabel(widest, parent), name, accessibleName);
 }
 
 QLineEdit *makeLimitEdit(const char *name, const QString &accessibleName, QWidget *parent)
@@ -67,10 +80,10 @@ LimitPanel::LimitPanel(float startLimit, RedrawScale redrawScale, ReportError re
     , m_setMin(makeLimitEdit("SetMin", QStringLiteral("Lower limit"), this))
     , m_setMaxB(makeLimitBox(QStringLiteral("SetMax:"), "SetMaxB", this))
     , m_setMinB(makeLimitBox(QStringLiteral("SetMin: "), "SetMinB", this))
-    , m_maxText{makeLabel({}, "MaxText", QStringLiteral("MAX"), this), false, {}}
-    , m_minText{makeLabel({}, "MinText", QStringLiteral("MIN"), this), false, {}}
-    , m_maxTextU{makeLabel({}, "MaxTextU", QStringLiteral("MAX unit"), this), true, {}}
-    , m_minTextU{makeLabel({}, "MinTextU", QStringLiteral("MIN unit"), this), true, {}}
+    , m_maxText{makeReadout(kWidestReading, "MaxText", QStringLiteral("MAX"), this), false, {}}
+    , m_minText{makeReadout(kWidestReading, "MinText", QStringLiteral("MIN"), this), false, {}}
+    , m_maxTextU{makeReadout(kWidestUnit, "MaxTextU", QStringLiteral("MAX unit"), this), true, {}}
+    , m_minTextU{makeReadout(kWidestUnit, "MinTextU", QStringLiteral("MIN unit"), this), true, {}}
 {
     setObjectName(QStringLiteral("Panel3"));
     setAccessibleName(QStringLiteral("Limits and MIN/MAX"));
@@ -82,13 +95,15 @@ LimitPanel::LimitPanel(float startLimit, RedrawScale redrawScale, ReportError re
     grid->addWidget(m_setMaxB, 0, 0);
     grid->addWidget(m_setmax, 0, 1);
     grid->addWidget(makeLabel(QStringLiteral("MAX: "), "Label12", QStringLiteral("MAX: "), this), 0, 2);
-    grid->addWidget(m_maxText.label, 0, 3);
-    grid->addWidget(m_maxTextU.label, 0, 4);
+    // The read-outs keep their size: they sit where a label that filled its cell shows its text.
+    constexpr Qt::Alignment kReadoutPlace = Qt::AlignLeft | Qt::AlignVCenter;
+    grid->addWidget(m_maxText.label, 0, 3, kReadoutPlace);
+    grid->addWidget(m_maxTextU.label, 0, 4, kReadoutPlace);
     grid->addWidget(m_setMinB, 1, 0);
     grid->addWidget(m_setMin, 1, 1);
     grid->addWidget(makeLabel(QStringLiteral("MIN: "), "Label11", QStringLiteral("MIN: "), this), 1, 2);
-    grid->addWidget(m_minText.label, 1, 3);
-    grid->addWidget(m_minTextU.label, 1, 4);
+    grid->addWidget(m_minText.label, 1, 3, kReadoutPlace);
+    grid->addWidget(m_minTextU.label, 1, 4, kReadoutPlace);
     grid->setColumnMinimumWidth(3, kReadingWidth);
     grid->setColumnStretch(4, 1);
 
