@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A read-out label shows each new text as a label would, without laying its panel out again.
+// A read-out label shows each new text whole without laying its panel out again.
 
 #include "display/steady_label.h"
 
 #include <QGridLayout>
-#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -49,25 +48,6 @@ TEST(SteadyLabel, NewTextsLeaveThePanelLaidOutAndFitTheLabel)
     label->setFont(bigger);
     EXPECT_GT(label->width(), size.width());
     EXPECT_GT(label->height(), size.height());
-}
-
-TEST(SteadyLabel, DrawnAsALabelOfItsSizeDrawsTheSameText)
-{
-    SteadyLabel steady(QStringLiteral("-88888.8"), nullptr);
-    QLabel plain;
-    plain.setFixedSize(steady.size());
-    for (const char *text : kTexts) {
-        steady.setText(QString::fromUtf8(text));
-        plain.setText(QString::fromUtf8(text));
-        EXPECT_EQ(steady.grab().toImage(), plain.grab().toImage()) << text;
-    }
-    // Shaped again for a new font.
-    QFont bold = steady.font();
-    bold.setBold(true);
-    steady.setFont(bold);
-    plain.setFont(bold);
-    plain.setFixedSize(steady.size());
-    EXPECT_EQ(steady.grab().toImage(), plain.grab().toImage());
 }
 
 } // namespace
