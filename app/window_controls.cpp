@@ -83,6 +83,8 @@ WindowControls createWindowControls(QWidget *client, const WindowLayout &layout)
                                                                 c.InfoBtn, c.SetFeature, c.DevListBox, c.HistoryListBox})
         outOfSight->setFocusPolicy(Qt::NoFocus);
     c.USBtxt = new QLabel(client);
+    // Set with every frame, to a frame's hex digits: never worth checking for rich text.
+    c.USBtxt->setTextFormat(Qt::PlainText);
     arialLook(c.USBtxt, 10, false, true);
     c.USBtxt->setVisible(layout.usbTextShown);
 

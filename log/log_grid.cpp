@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log/log_grid.h"
 
+#include "log/log_scroll_bar.h"
 #include "log/log_table.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ LogGrid::LogGrid(LogTable &table, const GridWidths &widths, QWidget *parent)
     , m_table(table)
     , m_rows(table)
     , m_view(new LogGridView(&m_rows, widths, this))
-    , m_bar(new QScrollBar(Qt::Vertical, this))
+    , m_bar(new LogScrollBar(this))
 {
     setObjectName(QStringLiteral("DBGrid1"));
     setAccessibleName(QStringLiteral("Reading log"));

@@ -11,6 +11,7 @@ add_library(kx52b_log STATIC
   ${CMAKE_CURRENT_LIST_DIR}/log_grid_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_grid_view.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_grid_cell_pictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/log_scroll_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/log_report.cpp
   ${CMAKE_CURRENT_LIST_DIR}/report_preview.cpp

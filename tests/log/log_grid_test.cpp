@@ -223,6 +223,38 @@ TEST_F(LogGridTest, ScrollingShowsOldRecordsOfALargeLog)
     EXPECT_EQ(cell(selectedRow(), LogGridRows::No), "20001");
 }
 
+TEST_F(LogGridTest, ALongLogDrawsItsScrollBarOnlyWhenTheSliderMoves)
+{
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_TRUE(table.append(record(i + 1, "1.000", "DC")).ok());
+    showGrid();
+    QScrollBar *bar = grid.logScrollBar();
+    const auto onScreen = [&] {
+        const QImage window = grid.screen()->grabWindow(grid.winId()).toImage();
+        return window.copy(QRect(bar->mapTo(&grid, QPoint()), bar->size())).convertToFormat(QImage::Format_RGB32);
+    };
+    test::PaintCounter paints({bar});
+    // Followed record by record, the slider moves by a fraction of a pixel each time.
+    for (int no = 20001; no <= 20005; ++no) {
+        appendRecords(1, no);
+        settle();
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(paints.of(bar), 0);
+    EXPECT_EQ(onScreen(), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        << "the bar on screen is the bar drawn afresh";
+
+    // Moved far, or off its end, it is drawn again.
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    EXPECT_GT(paints.of(bar), 0);
+    paints.reset();
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_GT(paints.of(bar), 0);
+    EXPECT_EQ(onScreen(), bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 TEST(LogGridRows, RecordsThatCannotBeReadShowEmptyAndAreSaidOnce)
 {
     bool failing = false;
