@@ -11,7 +11,7 @@
 namespace kx::display {
 
 LcdElementView::LcdElementView(const LcdElementRow &row, const LcdPlace &place, QWidget *parent)
-    : ShownPicture(false, parent)
+    : ShownPicture(Drawn::ByItsParent, parent)
     , m_row(row)
     , m_lcdFont{qreal(place.fontHeight), row.bold}
     , m_arialFont(QStringLiteral("Liberation Sans"))
@@ -26,7 +26,6 @@ LcdElementView::LcdElementView(const LcdElementRow &row, const LcdPlace &place, 
 void LcdElementView::setGlyph(char glyph)
 {
     m_glyph = glyph;
-    // Drawn with the panel under it: the panel covers itself whole, so nothing else is drawn.
     parentWidget()->update(geometry());
 }
 

@@ -4,6 +4,9 @@
 #include "display/lcd_element_view.h"
 #include "display/lcd_readout.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+
 namespace kx::display {
 
 namespace {
@@ -54,6 +57,15 @@ void LcdPanel::render(const meter::LcdModel &model)
         if (readout != accessibleName())
             setAccessibleName(readout);
     }
+}
+
+void LcdPanel::paintEvent(QPaintEvent *event)
+{
+    BevelPanel::paintEvent(event);
+    QPainter painter(this);
+    for (const Slot &slot : m_slots)
+        if (event->region().intersects(slot.view->geometry()))
+            slot.view->paintOn(painter);
 }
 
 } // namespace kx::display

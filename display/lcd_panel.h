@@ -12,8 +12,8 @@ namespace kx::display {
 class LcdElementView;
 
 // `Panel1`: the meter's LCD on screen, one child per element of the build's layout, each named as
-// the element. The decoders fill an LcdModel; `render` shows it. The panel's accessible name is
-// the reading as text.
+// the element and drawn by the panel. The decoders fill an LcdModel; `render` shows it. The
+// panel's accessible name is the reading as text.
 class LcdPanel : public BevelPanel {
 public:
     explicit LcdPanel(LcdBuild build, QWidget *parent = nullptr);
@@ -23,6 +23,9 @@ public:
     void render(const meter::LcdModel &model);
 
     LcdBuild build() const { return m_build; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Slot {

@@ -16,7 +16,7 @@ const QColor kScreenDark(24, 32, 56);
 } // namespace
 
 LinkIcon::LinkIcon(bool screensLit, QWidget *parent)
-    : ShownPicture(true, parent)
+    : ShownPicture(Drawn::ByItselfOverItsSquare, parent)
     , m_screensLit(screensLit)
 {
     resize(sizeHint());

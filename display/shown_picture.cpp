@@ -21,9 +21,30 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        if (!static_cast<const ShownPicture *>(object())->isShown())
-            state.invisible = true;
+        const bool onScreen = picture().isShown() && placeOnScreen().isVisible();
+        state.invisible = !onScreen;
+        if (picture().drawnByItsParent())
+            state.offscreen = !onScreen;
         return state;
+    }
+
+    QRect rect() const override
+    {
+        if (!picture().drawnByItsParent())
+            return QAccessibleWidget::rect();
+        if (!placeOnScreen().isVisible())
+            return {};
+        return {picture().mapToGlobal(QPoint(0, 0)), picture().size()};
+    }
+
+private:
+    const ShownPicture &picture() const { return *static_cast<const ShownPicture *>(object()); }
+    // The widget that puts the picture on screen: itself, or the parent that draws it.
+    const QWidget &placeOnScreen() const
+    {
+        if (picture().drawnByItsParent())
+            return *picture().parentWidget();
+        return picture();
     }
 };
 
@@ -36,12 +57,14 @@ QAccessibleInterface *shownPictureInterface(const QString &, QObject *object)
 
 } // namespace
 
-ShownPicture::ShownPicture(bool fillsItsSquare, QWidget *parent)
+ShownPicture::ShownPicture(Drawn drawn, QWidget *parent)
     : QWidget(parent)
-    , m_fillsItsSquare(fillsItsSquare)
+    , m_drawn(drawn)
 {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(shownPictureInterface); });
+    if (drawnByItsParent())
+        setVisible(false);
 }
 
 void ShownPicture::setShown(bool shown)
@@ -49,14 +72,28 @@ void ShownPicture::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
-    setAttribute(Qt::WA_OpaquePaintEvent, m_fillsItsSquare && shown);
-    update();
+    if (drawnByItsParent()) {
+        parentWidget()->update(geometry());
+    } else {
+        setAttribute(Qt::WA_OpaquePaintEvent, m_drawn == Drawn::ByItselfOverItsSquare && shown);
+        update();
+    }
     if (QAccessible::isActive()) {
         QAccessible::State changed;
         changed.invisible = true;
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void ShownPicture::paintOn(QPainter &painter)
+{
+    if (!m_shown)
+        return;
+    painter.save();
+    painter.translate(pos());
+    paintPicture(painter);
+    painter.restore();
 }
 
 void ShownPicture::paintEvent(QPaintEvent *)

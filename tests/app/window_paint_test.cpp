@@ -109,10 +109,11 @@ TEST_F(WindowPaints, ALastDigitThatChangesPaintsThatDigitAlone)
 {
     startCounting();
     receive(kLastDigitMoved);
-    EXPECT_EQ(paintsOf("LcdDd"), 1);
+    // The panel draws its elements: one paint, in the digit's place alone.
+    EXPECT_EQ(paintsOf("Panel1"), 1);
     const QWidget *digit = parts.at("LcdDd");
     const QRect shown = digit->rect() & digit->parentWidget()->rect().translated(-digit->pos());
-    EXPECT_GT(areaOf("LcdDd"), 0);
+    EXPECT_GT(areaOf("Panel1"), 0);
     EXPECT_TRUE(shown.translated(digit->pos()).contains(counter->boundsOf(parts.at("Panel1"))))
         << "the panel is painted under the digit alone";
     expectUnpainted({"client", "KD", "KD1", "KD2", "PBar2", "ReadBtn", "ClearBtn", "InfoBtn"});

@@ -125,7 +125,16 @@ TEST(LcdPanel, ShowsAndHidesElementsAndReadsOutTheReading)
     // A screen reader walking the panel finds only the elements that are lit.
     panel.show();
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(panel.findChild<QWidget *>("LcdFH"))->state().invisible);
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(panel.findChild<QWidget *>("LCDohm"))->state().invisible);
+    QWidget *ohm = panel.findChild<QWidget *>("LCDohm");
+    QAccessibleInterface *lit = QAccessible::queryAccessibleInterface(ohm);
+    EXPECT_FALSE(lit->state().invisible);
+    // Drawn by the panel, a lit element is still found at its place on screen.
+    EXPECT_EQ(lit->rect(), QRect(panel.mapToGlobal(ohm->pos()), ohm->size()));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&panel)->childAt(lit->rect().center().x(), lit->rect().center().y()),
+              lit);
+    panel.hide();
+    EXPECT_TRUE(lit->state().invisible) << "not on screen with its panel hidden";
+    panel.show();
     EXPECT_EQ(panel.accessibleName(), "1.23 kΩ AUTO");
     EXPECT_EQ(panel.accessibleName(), kx::display::lcdReadout(model, LcdBuild::FiveDigit));
 
