@@ -5,8 +5,8 @@
 
 namespace kx::test {
 
-// Whether an LCD element or a link icon is drawn: they stay visible widgets and are turned on
-// and off as pictures.
+// Whether an LCD element or a link icon is drawn: they are turned on and off as pictures, not
+// shown and hidden as widgets.
 inline bool isShown(const QWidget *widget)
 {
     const auto *picture = dynamic_cast<const display::ShownPicture *>(widget);
