@@ -63,9 +63,14 @@ void LcdPanel::paintEvent(QPaintEvent *event)
 {
     BevelPanel::paintEvent(event);
     QPainter painter(this);
-    for (const Slot &slot : m_slots)
-        if (event->region().intersects(slot.view->geometry()))
+    for (const Slot &slot : m_slots) {
+        // Clipped to rectangles, as a widget of its own would be: an image drawn through a clip of
+        // many rectangles takes the toolkit's slow path, which spreads even a digit over threads.
+        for (const QRect &part : event->region() & slot.view->geometry()) {
+            painter.setClipRect(part);
             slot.view->paintOn(painter);
+        }
+    }
 }
 
 } // namespace kx::display
