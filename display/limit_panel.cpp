@@ -21,9 +21,8 @@ namespace {
 // Room for "-40000" and a reading such as "-12.345" in the window's bold font.
 constexpr int kEditWidth = 62;
 constexpr int kReadingWidth = 58;
-// The widest MIN/MAX reading and unit the meters show.
+// The widest MIN/MAX reading the meters show.
 const QString kWidestReading = QStringLiteral("-88888.8");
-const QString kWidestUnit = QStringLiteral("MRPM");
 
 QString latin1(std::string_view text)
 {
@@ -82,8 +81,8 @@ LimitPanel::LimitPanel(float startLimit, RedrawScale redrawScale, ReportError re
     , m_setMinB(makeLimitBox(QStringLiteral("SetMin: "), "SetMinB", this))
     , m_maxText{makeReadout(kWidestReading, "MaxText", QStringLiteral("MAX"), this), false, {}}
     , m_minText{makeReadout(kWidestReading, "MinText", QStringLiteral("MIN"), this), false, {}}
-    , m_maxTextU{makeReadout(kWidestUnit, "MaxTextU", QStringLiteral("MAX unit"), this), true, {}}
-    , m_minTextU{makeReadout(kWidestUnit, "MinTextU", QStringLiteral("MIN unit"), this), true, {}}
+    , m_maxTextU{makeLabel({}, "MaxTextU", QStringLiteral("MAX unit"), this), true, {}}
+    , m_minTextU{makeLabel({}, "MinTextU", QStringLiteral("MIN unit"), this), true, {}}
 {
     setObjectName(QStringLiteral("Panel3"));
     setAccessibleName(QStringLiteral("Limits and MIN/MAX"));
@@ -95,15 +94,16 @@ LimitPanel::LimitPanel(float startLimit, RedrawScale redrawScale, ReportError re
     grid->addWidget(m_setMaxB, 0, 0);
     grid->addWidget(m_setmax, 0, 1);
     grid->addWidget(makeLabel(QStringLiteral("MAX: "), "Label12", QStringLiteral("MAX: "), this), 0, 2);
-    // The read-outs keep their size: they sit where a label that filled its cell shows its text.
+    // The readings keep their size: they sit where a label that filled its cell shows its text.
+    // The units change only with the function or range, and take the room that is left.
     constexpr Qt::Alignment kReadoutPlace = Qt::AlignLeft | Qt::AlignVCenter;
     grid->addWidget(m_maxText.label, 0, 3, kReadoutPlace);
-    grid->addWidget(m_maxTextU.label, 0, 4, kReadoutPlace);
+    grid->addWidget(m_maxTextU.label, 0, 4);
     grid->addWidget(m_setMinB, 1, 0);
     grid->addWidget(m_setMin, 1, 1);
     grid->addWidget(makeLabel(QStringLiteral("MIN: "), "Label11", QStringLiteral("MIN: "), this), 1, 2);
     grid->addWidget(m_minText.label, 1, 3, kReadoutPlace);
-    grid->addWidget(m_minTextU.label, 1, 4, kReadoutPlace);
+    grid->addWidget(m_minTextU.label, 1, 4);
     grid->setColumnMinimumWidth(3, kReadingWidth);
     grid->setColumnStretch(4, 1);
 

@@ -11,7 +11,7 @@ namespace {
 
 using kx::display::SteadyLabel;
 
-const char *const kTexts[] = {"-39999", "0.L", "-12.345", "-88888.8", "", "1", "MRPM", "kΩ"};
+const char *const kTexts[] = {"-39999", "0.L", "-12.345", "-88888.8", "", "1", "-0L.", "399.99"};
 
 struct LayoutRequests : QObject {
     int count = 0;
