@@ -75,7 +75,7 @@ void ShownPicture::setShown(bool shown)
     if (drawnByItsParent()) {
         parentWidget()->update(geometry());
     } else {
-        setAttribute(Qt::WA_OpaquePaintEvent, m_drawn == Drawn::ByItselfOverItsSquare && shown);
+        setAttribute(Qt::WA_OpaquePaintEvent, shown);
         update();
     }
     if (QAccessible::isActive()) {

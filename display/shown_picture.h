@@ -12,9 +12,8 @@ namespace kx::display {
 class ShownPicture : public QWidget {
 public:
     enum class Drawn {
-        // A visible widget that draws itself while shown, over what lies under it.
-        ByItself,
-        // The same, and while shown it covers its whole rectangle, so nothing under it is drawn.
+        // A visible widget that draws itself while shown; while shown it covers its whole
+        // rectangle, so nothing under it is drawn.
         ByItselfOverItsSquare,
         // Drawn by its parent's paint (`paintOn`): an LCD element. The widget itself stays hidden,
         // so a paint of the parent sends no paint event to each element it covers, shown or not;

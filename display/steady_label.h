@@ -5,9 +5,9 @@
 
 namespace kx::display {
 
-// A label whose text changes with the readings (MIN, MAX and their units). It keeps one size, as
-// wide as the widest text it is meant for, so that a new text does not lay its panel out again,
-// which would measure every label in the panel at every reading.
+// A label whose text changes with the readings (MIN, MAX). It keeps one size, as wide as the
+// widest text it is meant for, so that a new text does not lay its panel out again, which would
+// measure every label in the panel at every reading.
 class SteadyLabel : public QLabel {
 public:
     SteadyLabel(QString widest, QWidget *parent);

@@ -37,7 +37,7 @@ void LogScrollBar::sliderChange(SliderChange change)
 void LogScrollBar::drawIfChanged()
 {
     m_checkQueued = false;
-    if (!m_drawn || look() != *m_drawn)
+    if (look() != *m_drawn)
         update();
 }
 
