@@ -61,6 +61,20 @@ double roundTickInterval(double span)
     return 10 * decade;
 }
 
+// The axis, grid and tick lines drawn with a one-pixel pen of width 0 rather than 1: the same
+// pixels, but the scene finds a thin line's bounds from its two ends, where a line of width 1
+// has its outline stroked every time the chart is drawn, for each of its many lines.
+void drawLinesThin(QValueAxis &axis)
+{
+    const auto thin = [](QPen pen) {
+        pen.setWidth(0);
+        return pen;
+    };
+    axis.setLinePen(thin(axis.linePen()));
+    axis.setGridLinePen(thin(axis.gridLinePen()));
+    axis.setMinorGridLinePen(thin(axis.minorGridLinePen()));
+}
+
 } // namespace
 
 TrendChart::TrendChart(QWidget *parent)
@@ -112,6 +126,8 @@ void TrendChart::buildChart()
     setChartLeftAxis(-kLayoutValueRange, kLayoutValueRange);
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
+    drawLinesThin(*m_axisX);
+    drawLinesThin(*m_axisY);
 
     m_areaUpper = new QLineSeries(this);
     m_series2 = new QAreaSeries(m_areaUpper);
