@@ -102,6 +102,9 @@ THidDevice *UsbAdapterLink::SelectedDevice() const
 
 void UsbAdapterLink::ShowUsbFrame(const QString &frame)
 {
+    // A window that hides the caption for good (the five-digit one) is spared a new text a frame.
+    if (!m_widgets.USBtxt->isVisibleTo(m_widgets.USBtxt->parentWidget()))
+        return;
     m_widgets.USBtxt->setText(frame);
     display::setReadoutName(*m_widgets.USBtxt, QStringLiteral("Last USB frame"), frame);
 }
