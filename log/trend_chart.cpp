@@ -225,7 +225,9 @@ void TrendChart::setChartPage(std::int32_t page)
 void TrendChart::setBt10Caption(const QString &caption)
 {
     m_paging.setCaption(caption.toStdString());
-    showPageCaption(caption);
+    // A live chart is handed its page's number with every reading.
+    if (caption != m_bar.bt10->text())
+        showPageCaption(caption);
 }
 
 void TrendChart::showPageCaption(const QString &caption)
