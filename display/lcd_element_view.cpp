@@ -49,17 +49,26 @@ QSize LcdElementView::sizeForCaption() const
     return {};
 }
 
+const QString &LcdElementView::pictureKeyPrefix(qreal ratio) const
+{
+    if (m_keyPrefix.isEmpty() || m_keySize != size() || m_keyRatio != ratio) {
+        m_keySize = size();
+        m_keyRatio = ratio;
+        m_keyPrefix = QStringLiteral("kx52b-lcd:%1:%2:%3:%4x%5:")
+                          .arg(m_lcdFont.height)
+                          .arg(m_lcdFont.bold)
+                          .arg(ratio)
+                          .arg(width())
+                          .arg(height());
+    }
+    return m_keyPrefix;
+}
+
 QPixmap LcdElementView::lcdPicture(std::string_view text) const
 {
     // Drawn once for all elements that show the same text at the same size.
     const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("kx52b-lcd:%1:%2:%3:%4:%5x%6")
-                            .arg(QLatin1StringView(text.data(), qsizetype(text.size())))
-                            .arg(m_lcdFont.height)
-                            .arg(m_lcdFont.bold)
-                            .arg(ratio)
-                            .arg(width())
-                            .arg(height());
+    const QString key = pictureKeyPrefix(ratio) + QLatin1StringView(text.data(), qsizetype(text.size()));
     QPixmap picture;
     if (QPixmapCache::find(key, &picture))
         return picture;

@@ -26,11 +26,16 @@ private:
     QSize sizeForCaption() const;
     // TEXT in the LCD font on a clear picture of this element's size, at the screen's pixel ratio.
     QPixmap lcdPicture(std::string_view text) const;
+    // The part of a picture's key that is the same for every text this element shows.
+    const QString &pictureKeyPrefix(qreal ratio) const;
 
     const LcdElementRow &m_row;
     LcdFont m_lcdFont;
     QFont m_arialFont;
     char m_glyph = 0;
+    mutable QString m_keyPrefix;
+    mutable QSize m_keySize;
+    mutable qreal m_keyRatio = 0;
 };
 
 } // namespace kx::display
