@@ -51,8 +51,9 @@ public:
     explicit TFCOMM(WindowServices services = {}, QWidget *parent = nullptr);
     ~TFCOMM() override;
 
-    // The window paints at most once in this time; what changed meanwhile is painted together.
-    static constexpr int kPaintIntervalMs = 100;
+    // The window paints at most once in this time, as often as the chart and the log grid take new
+    // readings and as a person can follow; what changed meanwhile is painted together.
+    static constexpr int kPaintIntervalMs = 200;
 
     meter::Meter &meter() { return m_meter; }
     link::TSerialPortDriver &COMM2() { return *m_COMM2; }

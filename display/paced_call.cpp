@@ -35,6 +35,15 @@ void PacedCall::ran()
     m_sinceRun.start();
 }
 
+void PacedCall::hurry()
+{
+    m_sinceRun.invalidate();
+    if (m_rest.isActive()) {
+        m_rest.stop();
+        request();
+    }
+}
+
 void PacedCall::runQueued()
 {
     if (!m_queued)

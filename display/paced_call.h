@@ -23,6 +23,9 @@ public:
     // The work runs now (by this or by other means): a pending request is dropped and the
     // interval starts again.
     void ran();
+    // The next request, or the one waiting, runs on the event loop's next pass, whatever is left
+    // of the interval.
+    void hurry();
 
 private:
     void runQueued();

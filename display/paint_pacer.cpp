@@ -6,18 +6,43 @@
 #include <QScopedValueRollback>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
+
 namespace kx::display {
+
+namespace {
+
+constexpr std::array kUserInput{
+    QEvent::KeyPress,          QEvent::KeyRelease,         QEvent::ShortcutOverride, QEvent::InputMethod,
+    QEvent::MouseButtonPress,  QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+    QEvent::MouseMove,         QEvent::Wheel,              QEvent::Enter,            QEvent::Leave,
+};
+
+} // namespace
 
 PaintPacer::PaintPacer(QWidget &window, int intervalMs)
     : QObject(&window)
     , m_window(window)
     , m_paint(intervalMs, [this] { paint(); }, this)
 {
-    window.installEventFilter(this);
+    // Watched for the whole application: the user's input reaches the control under the mouse or
+    // with the focus, not the window.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool PaintPacer::isUserInputToWindow(QObject *receiver, const QEvent &event) const
+{
+    return std::find(kUserInput.begin(), kUserInput.end(), event.type()) != kUserInput.end() &&
+           receiver->isWidgetType() && static_cast<QWidget *>(receiver)->window() == &m_window;
 }
 
 bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (isUserInputToWindow(watched, *event)) {
+        m_paint.hurry();
+        return false;
+    }
     if (watched != &m_window || event->type() != QEvent::UpdateRequest || m_painting)
         return false;
     // The toolkit keeps the changed regions and asks no more until it has painted: the paint

@@ -15,7 +15,9 @@ namespace kx::display {
 // painted together at its end, so what is on screen is what the latest change says, at most an
 // interval late. After a quiet interval the next change (a key, a click, a frame) is painted on
 // the event loop's next pass, behind the work it queued (the chart placing its new points, the
-// grid following its new record), so that all of it is in one picture.
+// grid following its new record), so that all of it is in one picture. What the user does with
+// the keyboard or the mouse in the window is painted on that next pass too, whatever is left of the
+// interval: a key typed or a button pressed while a meter streams shows at once.
 class PaintPacer : public QObject {
 public:
     PaintPacer(QWidget &window, int intervalMs);
@@ -25,6 +27,7 @@ protected:
 
 private:
     void paint();
+    bool isUserInputToWindow(QObject *receiver, const QEvent &event) const;
 
     QWidget &m_window;
     PacedCall m_paint;

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 constexpr int kIntervalMs = 100;
@@ -73,6 +75,36 @@ TEST_F(PacedWindow, WorkAChangeQueuedIsInTheSamePicture)
     QTest::qWait(kIntervalMs / 2);
     EXPECT_EQ(window.paints, 1);
     EXPECT_EQ(window.painted, 2);
+}
+
+TEST_F(PacedWindow, AKeyOrAClickInTheWindowIsPaintedAtOnceWhileChangesStream)
+{
+    QWidget field(&window);
+    field.setFocusPolicy(Qt::StrongFocus);
+    field.show();
+    const struct {
+        const char *input;
+        std::function<void()> send;
+    } inputs[] = {
+        {"a key", [&] { QTest::keyClick(&field, Qt::Key_5); }},
+        {"a click", [&] { QTest::mouseClick(&field, Qt::LeftButton); }},
+    };
+    int number = 0;
+    for (const auto &input : inputs) {
+        QTest::qWait(2 * kIntervalMs);
+        window.setNumber(++number);
+        QTest::qWait(kIntervalMs / 5);
+        window.setNumber(++number);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const int paints = window.paints;
+        EXPECT_EQ(window.painted, number - 1) << "the control: a change within the interval waits";
+        input.send();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_GT(window.paints, paints) << input.input;
+        EXPECT_EQ(window.painted, number) << input.input;
+    }
 }
 
 TEST_F(PacedWindow, AStreamOfChangesIsPaintedOnceAnIntervalEndingWithTheLast)
