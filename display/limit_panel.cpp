@@ -144,11 +144,11 @@ void LimitPanel::setRangeLimits(float limit)
 void LimitPanel::setMinMaxCaptions(std::string_view MaxText, std::string_view MinText, std::string_view MaxTextU,
                                    std::string_view MinTextU)
 {
-    showCaption(m_maxText, MaxText);
-    showCaption(m_minText, MinText);
-    showCaption(m_maxTextU, MaxTextU);
-    showCaption(m_minTextU, MinTextU);
-    nameReadouts();
+    // Every frame hands the captions; most frames leave them as they are.
+    const bool changed = showCaption(m_maxText, MaxText) | showCaption(m_minText, MinText) |
+                         showCaption(m_maxTextU, MaxTextU) | showCaption(m_minTextU, MinTextU);
+    if (changed)
+        nameReadouts();
 }
 
 bool LimitPanel::SetMaxBChecked() const
@@ -198,12 +198,13 @@ void LimitPanel::nameReadouts()
     name(m_minText, m_minTextU, QStringLiteral("MIN"));
 }
 
-void LimitPanel::showCaption(Caption &caption, std::string_view text)
+bool LimitPanel::showCaption(Caption &caption, std::string_view text)
 {
     if (caption.shown == text)
-        return;
+        return false;
     caption.shown.assign(text);
     caption.label->setText(caption.isUnit ? unitGlyphs(latin1(text)) : latin1(text));
+    return true;
 }
 
 } // namespace kx::display

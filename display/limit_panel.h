@@ -55,7 +55,8 @@ private:
     void SetmaxExit();
     void SetMinExit();
     void parseLimitText(const QLineEdit &edit, float &limit);
-    void showCaption(Caption &caption, std::string_view text);
+    // Whether the caption changed.
+    bool showCaption(Caption &caption, std::string_view text);
     void nameReadouts();
 
     float m_MaxLimit;
