@@ -20,7 +20,7 @@ void PacedCall::request()
     if (pending())
         return;
     const qint64 since = m_sinceRun.isValid() ? m_sinceRun.elapsed() : m_intervalMs;
-    if (since < m_intervalMs) {
+    if (since < m_intervalMs && m_hurried.hasExpired()) {
         m_rest.start(int(m_intervalMs - since));
         return;
     }
@@ -37,7 +37,7 @@ void PacedCall::ran()
 
 void PacedCall::hurry()
 {
-    m_sinceRun.invalidate();
+    m_hurried.setRemainingTime(m_intervalMs);
     if (m_rest.isActive()) {
         m_rest.stop();
         request();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -23,8 +24,9 @@ public:
     // The work runs now (by this or by other means): a pending request is dropped and the
     // interval starts again.
     void ran();
-    // The next request, or the one waiting, runs on the event loop's next pass, whatever is left
-    // of the interval.
+    // For the next interval, every request runs on the event loop's next pass, the one waiting
+    // too: what the user does is answered at once, with what it sets off a moment later (a chart
+    // laying out its new page).
     void hurry();
 
 private:
@@ -33,6 +35,7 @@ private:
     int m_intervalMs;
     std::function<void()> m_work;
     QElapsedTimer m_sinceRun;
+    QDeadlineTimer m_hurried; // expired unless hurried lately
     QTimer m_rest;
     bool m_queued = false;
 };

@@ -77,7 +77,7 @@ TEST_F(PacedWindow, WorkAChangeQueuedIsInTheSamePicture)
     EXPECT_EQ(window.painted, 2);
 }
 
-TEST_F(PacedWindow, AKeyOrAClickInTheWindowIsPaintedAtOnceWhileChangesStream)
+TEST_F(PacedWindow, AKeyOrAClickInTheWindowAndWhatItSetsOffArePaintedAtOnceWhileChangesStream)
 {
     QWidget field(&window);
     field.setFocusPolicy(Qt::StrongFocus);
@@ -104,6 +104,13 @@ TEST_F(PacedWindow, AKeyOrAClickInTheWindowIsPaintedAtOnceWhileChangesStream)
         QCoreApplication::processEvents();
         EXPECT_GT(window.paints, paints) << input.input;
         EXPECT_EQ(window.painted, number) << input.input;
+        // What the input sets off a moment later (a chart laying out the page a button turned to)
+        // is not held back either.
+        QTest::qWait(kIntervalMs / 5);
+        window.setNumber(++number);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.painted, number) << input.input << ", a moment later";
     }
 }
 
