@@ -44,9 +44,9 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("FCOMM"));
     display::installButtonAccessibility();
-    // Ten pictures a second read as live (a meter's own LCD changes two or three times a second)
-    // and spare half the painting of a meter on a fast line.
-    new display::PaintPacer(*this, kPaintIntervalMs);
+    // Five pictures a second read as live (a meter's own LCD changes two or three times a second)
+    // and spare most of the painting of a meter on a fast line.
+    m_pacer = new display::PaintPacer(*this, kPaintIntervalMs);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     m_messages = new WindowMessages(m_services.boxes ? *m_services.boxes : m_widgetBoxes, this);
@@ -143,6 +143,10 @@ void TFCOMM::createComponents(QWidget *client)
     m_Chtshow->setMessages(m_messages);
     m_Chtshow->setWindowOuterSize(m_layout.outer);
     m_Chtshow->setChartLeftAxis(-m_layout.chartAxis, m_layout.chartAxis);
+    // The grid's new records and the chart's new points are painted with the frames that brought
+    // them.
+    m_pacer->drawBeforePainting(m_DBGrid1->pacedDrawing());
+    m_pacer->drawBeforePainting(m_Chtshow->pacedDrawing());
 }
 
 void TFCOMM::bindLog()

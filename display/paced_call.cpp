@@ -9,6 +9,8 @@ PacedCall::PacedCall(int intervalMs, std::function<void()> work, QObject *parent
     , m_work(std::move(work))
 {
     m_rest.setSingleShot(true);
+    // Calls of one interval that ran together end their rests together, in the order they ran.
+    m_rest.setTimerType(Qt::PreciseTimer);
     connect(&m_rest, &QTimer::timeout, this, [this] {
         ran();
         m_work();
@@ -42,6 +44,14 @@ void PacedCall::hurry()
         m_rest.stop();
         request();
     }
+}
+
+void PacedCall::runIfPending()
+{
+    if (!pending())
+        return;
+    ran();
+    m_work();
 }
 
 void PacedCall::runQueued()

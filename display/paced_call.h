@@ -28,6 +28,8 @@ public:
     // too: what the user does is answered at once, with what it sets off a moment later (a chart
     // laying out its new page).
     void hurry();
+    // Runs the work now if it is asked for and not yet run.
+    void runIfPending();
 
 private:
     void runQueued();

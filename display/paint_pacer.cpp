@@ -51,7 +51,22 @@ bool PaintPacer::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
+void PaintPacer::drawBeforePainting(PacedCall &work)
+{
+    m_drawingFirst.emplace_back(&work);
+}
+
 void PaintPacer::paint()
+{
+    for (const QPointer<PacedCall> &work : m_drawingFirst)
+        if (work)
+            work->runIfPending();
+    // What that work queued comes first (the chart places its new points a pass later), and so
+    // does what it queued when its own time came just before.
+    QMetaObject::invokeMethod(this, &PaintPacer::paintNow, Qt::QueuedConnection);
+}
+
+void PaintPacer::paintNow()
 {
     const QScopedValueRollback painting(m_painting, true);
     QEvent request(QEvent::UpdateRequest);

@@ -4,6 +4,9 @@
 #include "display/paced_call.h"
 
 #include <QObject>
+#include <QPointer>
+
+#include <vector>
 
 class QWidget;
 
@@ -22,14 +25,21 @@ class PaintPacer : public QObject {
 public:
     PaintPacer(QWidget &window, int intervalMs);
 
+    // Drawing work that keeps its own pace (the chart's new points, the grid following its newest
+    // record): what it has waiting is done before each paint, which then waits a pass for what the
+    // work queued, so that a picture shows the frames and what they added together.
+    void drawBeforePainting(PacedCall &work);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void paint();
+    void paintNow();
     bool isUserInputToWindow(QObject *receiver, const QEvent &event) const;
 
     QWidget &m_window;
+    std::vector<QPointer<PacedCall>> m_drawingFirst;
     PacedCall m_paint;
     bool m_painting = false;
 };

@@ -37,6 +37,8 @@ public:
     std::int64_t firstRecordInSight() const { return m_rows.first(); }
 
     LogGridView *rowsView() const { return m_view; }
+    // Following the newest record, at its own pace; the window may run it sooner.
+    display::PacedCall &pacedDrawing() { return m_follow; }
     QScrollBar *logScrollBar() const { return m_bar; }
 
 signals:

@@ -71,6 +71,8 @@ public:
     // Where information and errors go; by default message boxes. Not owned.
     void setMessages(ChartMessages *messages) { m_messages = messages; }
     const ChartPaging &paging() const { return m_paging; }
+    // The drawing of what the readings changed, at its own pace; the window may run it sooner.
+    display::PacedCall &pacedDrawing() { return m_dataRefresh; }
 
     // The chart as currently displayed, on white, at the chart's size.
     QImage picture();

@@ -10,10 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kIntervalMs = 100;
+
+// A paint that does not wait for the interval still waits a few passes of the event loop: the
+// toolkit asks for it a pass after the change, and it comes behind the work the change queued and
+// the work drawing at its own pace queued.
+void runPasses()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+}
 
 // A window that paints the number it was last given, and notes what it painted.
 class NumberWindow : public QWidget {
@@ -23,18 +34,28 @@ public:
         m_number = number;
         update();
     }
+    // What other drawing work (a chart) last handed the window.
+    void setDrawn(int drawn)
+    {
+        m_drawn = drawn;
+        update();
+    }
     int paints = 0;
     int painted = -1;
+    // Each picture: the number and what the other work had drawn of it.
+    std::vector<std::pair<int, int>> pictures;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         ++paints;
         painted = m_number;
+        pictures.emplace_back(m_number, m_drawn);
     }
 
 private:
     int m_number = 0;
+    int m_drawn = 0;
 };
 
 struct PacedWindow : ::testing::Test {
@@ -56,8 +77,7 @@ TEST_F(PacedWindow, AChangeAfterAQuietTimeIsPaintedAtOnce)
     window.setNumber(1);
     // The paint waits for the event loop's next pass (behind work the change queued), not for a
     // timer.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    runPasses();
     EXPECT_EQ(window.paints, 1);
     EXPECT_EQ(window.painted, 1);
 }
@@ -95,23 +115,52 @@ TEST_F(PacedWindow, AKeyOrAClickInTheWindowAndWhatItSetsOffArePaintedAtOnceWhile
         window.setNumber(++number);
         QTest::qWait(kIntervalMs / 5);
         window.setNumber(++number);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        runPasses();
         const int paints = window.paints;
         EXPECT_EQ(window.painted, number - 1) << "the control: a change within the interval waits";
         input.send();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        runPasses();
         EXPECT_GT(window.paints, paints) << input.input;
         EXPECT_EQ(window.painted, number) << input.input;
         // What the input sets off a moment later (a chart laying out the page a button turned to)
         // is not held back either.
         QTest::qWait(kIntervalMs / 5);
         window.setNumber(++number);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        runPasses();
         EXPECT_EQ(window.painted, number) << input.input << ", a moment later";
     }
+}
+
+TEST_F(PacedWindow, DrawingAtItsOwnPaceIsInThePictureOfTheChangesThatAskedForIt)
+{
+    // As the chart does: work at its own pace, whose result reaches the window a pass later.
+    int latest = 0;
+    kx::display::PacedCall drawing{
+        kIntervalMs,
+        [&] {
+            QMetaObject::invokeMethod(
+                &window, [this, drawn = latest] { window.setDrawn(drawn); }, Qt::QueuedConnection);
+        },
+        nullptr};
+    pacer.drawBeforePainting(drawing);
+    // The drawing's pace starts a while after the window's: left to itself, it would run just
+    // after each paint, a whole interval late on screen.
+    window.setNumber(++latest);
+    QTest::qWait(kIntervalMs / 3);
+    window.pictures.clear();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10 * kIntervalMs) {
+        window.setNumber(++latest);
+        drawing.request();
+        QTest::qWait(5);
+    }
+    QTest::qWait(2 * kIntervalMs);
+    ASSERT_GE(window.pictures.size(), 5u);
+    // The first picture may come before the drawing's first run.
+    for (const auto &[number, drawn] : std::vector(window.pictures.begin() + 1, window.pictures.end()))
+        EXPECT_LE(number - drawn, 1) << "picture of change " << number << " shows the drawing of " << drawn;
+    EXPECT_EQ(window.pictures.back(), std::make_pair(latest, latest));
 }
 
 TEST_F(PacedWindow, AStreamOfChangesIsPaintedOnceAnIntervalEndingWithTheLast)
