@@ -13,7 +13,8 @@ namespace kx::display {
 // Runs a piece of drawing work (the chart's new points, the grid following the newest record) at
 // most once an interval, however often it is asked for. The first request after a quiet interval
 // runs on the event loop's next pass, ahead of the window's paint, so a frame and what it adds
-// are painted together; requests within the interval run it once, at the interval's end.
+// are painted together; requests within the interval run it once, at the interval's end, or
+// sooner when the window's paint runs it first.
 class PacedCall : public QObject {
 public:
     PacedCall(int intervalMs, std::function<void()> work, QObject *parent);

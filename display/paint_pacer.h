@@ -16,10 +16,10 @@ namespace kx::display {
 // display server and a pass over every widget, whatever changed; a meter streaming twenty frames
 // a second would pay it for every frame. Changes arriving within the interval after a paint are
 // painted together at its end, so what is on screen is what the latest change says, at most an
-// interval late. After a quiet interval the next change (a key, a click, a frame) is painted on
-// the event loop's next pass, behind the work it queued (the chart placing its new points, the
-// grid following its new record), so that all of it is in one picture. What the user does with
-// the keyboard or the mouse in the window is painted on that next pass too, whatever is left of the
+// interval late. After a quiet interval the next change (a key, a click, a frame) is painted
+// within a few passes of the event loop, behind the work it queued (the chart placing its new
+// points, the grid following its new record), so that all of it is in one picture. What the user
+// does with the keyboard or the mouse in the window is painted as soon, whatever is left of the
 // interval: a key typed or a button pressed while a meter streams shows at once.
 class PaintPacer : public QObject {
 public:
