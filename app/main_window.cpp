@@ -46,7 +46,7 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     display::installButtonAccessibility();
     // Five pictures a second read as live (a meter's own LCD changes two or three times a second)
     // and spare most of the painting of a meter on a fast line.
-    m_pacer = new display::PaintPacer(*this, kPaintIntervalMs);
+    auto *pacer = new display::PaintPacer(*this, kPaintIntervalMs);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     m_messages = new WindowMessages(m_services.boxes ? *m_services.boxes : m_widgetBoxes, this);
@@ -56,6 +56,10 @@ TFCOMM::TFCOMM(WindowServices services, QWidget *parent)
     applyWindowLook(client);
     setCentralWidget(client);
     createComponents(client);
+    // The grid's new records and the chart's new points are painted with the frames that brought
+    // them.
+    pacer->drawBeforePainting(m_DBGrid1->pacedDrawing());
+    pacer->drawBeforePainting(m_Chtshow->pacedDrawing());
     createProfileFlagBoxes(client, m_meter.flags);
 
     m_COMM2 = new link::TSerialPortDriver(this);
@@ -143,10 +147,6 @@ void TFCOMM::createComponents(QWidget *client)
     m_Chtshow->setMessages(m_messages);
     m_Chtshow->setWindowOuterSize(m_layout.outer);
     m_Chtshow->setChartLeftAxis(-m_layout.chartAxis, m_layout.chartAxis);
-    // The grid's new records and the chart's new points are painted with the frames that brought
-    // them.
-    m_pacer->drawBeforePainting(m_DBGrid1->pacedDrawing());
-    m_pacer->drawBeforePainting(m_Chtshow->pacedDrawing());
 }
 
 void TFCOMM::bindLog()

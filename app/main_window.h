@@ -21,7 +21,6 @@ namespace kx::display {
 class AnalogGauge;
 class LcdPanel;
 class LimitPanel;
-class PaintPacer;
 } // namespace kx::display
 
 namespace kx::link {
@@ -127,7 +126,6 @@ private:
     display::AnalogGauge *m_KD = nullptr;
     log::TrendChart *m_Chtshow = nullptr;
     log::LogGrid *m_DBGrid1 = nullptr;
-    display::PaintPacer *m_pacer = nullptr;
     FrameFailureLine *m_frameFailures = nullptr;
 
     link::TSerialPortDriver *m_COMM2 = nullptr;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/gauge_face.h"
 
+#include "display/rect_by_rect.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -140,14 +142,10 @@ void GaugeFace::paintFace(QPainter &painter, const QRegion &region)
         painter.drawPixmap(rect(), m_scale);
         painter.scale(qreal(width()) / m_scaleSize.width(), qreal(height()) / m_scaleSize.height());
     } else {
-        // Each piece through a clip of its own rectangle: through the paint's clip of several
-        // rectangles the toolkit takes its slow path and spreads the copy over threads.
         const qreal ratio = m_scale.devicePixelRatio();
-        for (const QRect &r : region) {
-            painter.setClipRect(r);
+        drawRectByRect(painter, region, [&](const QRect &r) {
             painter.drawPixmap(r, m_scale, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
-        }
-        painter.setClipping(false);
+        });
     }
     if (m_needleShown) {
         // Only the part on the face is stroked, not the way down to the base far below it. On a

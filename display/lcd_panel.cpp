@@ -3,6 +3,7 @@
 
 #include "display/lcd_element_view.h"
 #include "display/lcd_readout.h"
+#include "display/rect_by_rect.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -63,14 +64,10 @@ void LcdPanel::paintEvent(QPaintEvent *event)
 {
     BevelPanel::paintEvent(event);
     QPainter painter(this);
-    for (const Slot &slot : m_slots) {
-        // Clipped to rectangles, as a widget of its own would be: an image drawn through a clip of
-        // many rectangles takes the toolkit's slow path, which spreads even a digit over threads.
-        for (const QRect &part : event->region() & slot.view->geometry()) {
-            painter.setClipRect(part);
+    for (const Slot &slot : m_slots)
+        drawRectByRect(painter, event->region() & slot.view->geometry(), [&](const QRect &) {
             slot.view->paintOn(painter);
-        }
-    }
+        });
 }
 
 } // namespace kx::display

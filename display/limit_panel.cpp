@@ -144,7 +144,8 @@ void LimitPanel::setRangeLimits(float limit)
 void LimitPanel::setMinMaxCaptions(std::string_view MaxText, std::string_view MinText, std::string_view MaxTextU,
                                    std::string_view MinTextU)
 {
-    // Every frame hands the captions; most frames leave them as they are.
+    // Every frame hands the captions; most frames leave them as they are. Each is shown (`|`, not
+    // `||`), then the read-outs are named once.
     const bool changed = showCaption(m_maxText, MaxText) | showCaption(m_minText, MinText) |
                          showCaption(m_maxTextU, MaxTextU) | showCaption(m_minTextU, MinTextU);
     if (changed)

@@ -11,10 +11,7 @@ PacedCall::PacedCall(int intervalMs, std::function<void()> work, QObject *parent
     m_rest.setSingleShot(true);
     // Calls of one interval that ran together end their rests together, in the order they ran.
     m_rest.setTimerType(Qt::PreciseTimer);
-    connect(&m_rest, &QTimer::timeout, this, [this] {
-        ran();
-        m_work();
-    });
+    connect(&m_rest, &QTimer::timeout, this, &PacedCall::run);
 }
 
 void PacedCall::request()
@@ -48,18 +45,20 @@ void PacedCall::hurry()
 
 void PacedCall::runIfPending()
 {
-    if (!pending())
-        return;
+    if (pending())
+        run();
+}
+
+void PacedCall::run()
+{
     ran();
     m_work();
 }
 
 void PacedCall::runQueued()
 {
-    if (!m_queued)
-        return;
-    ran();
-    m_work();
+    if (m_queued)
+        run();
 }
 
 } // namespace kx::display

@@ -33,6 +33,7 @@ public:
     void runIfPending();
 
 private:
+    void run();
     void runQueued();
 
     int m_intervalMs;
