@@ -19,13 +19,18 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showLine();
+    bool fitsWithRoomToSpare();
 
     long long m_count = 0;
     QString m_last;
     QString m_line;
+    // The last message's width in the line's font; -1 when not measured since it or the font
+    // changed.
+    int m_lastWidth = -1;
 };
 
 } // namespace kx::app

@@ -2,7 +2,6 @@
 #include "display/analog_gauge.h"
 
 #include "display/gauge_face.h"
-#include "display/gauge_scale.h"
 #include "display/link_icon.h"
 #include "display/readout_name.h"
 
@@ -63,7 +62,8 @@ void AnalogGauge::KDsetup(std::int32_t)
     // panel as it is now.
     placeChildren();
     m_face->hideNeedle();
-    m_face->showScale(planScale(GaugeGeometry(width(), height()), m_inputs()));
+    const GaugeInputs inputs = m_inputs();
+    m_face->showScale(m_plans.get({width(), height(), inputs}, [&] { return planScale(GaugeGeometry(width(), height()), inputs); }));
     describeLimitMarks();
 }
 

@@ -3,6 +3,8 @@
 
 #include "display/bevel_panel.h"
 #include "display/gauge_geometry.h"
+#include "display/gauge_scale.h"
+#include "display/recent_few.h"
 
 #include <QImage>
 
@@ -50,7 +52,16 @@ private:
     void nameReading();
     void placeChildren();
 
+    // What a scale is planned from: the panel's size and the inputs.
+    struct ScaleInputs {
+        int width;
+        int height;
+        GaugeInputs inputs;
+        bool operator==(const ScaleInputs &) const = default;
+    };
+
     std::function<GaugeInputs()> m_inputs;
+    RecentFew<ScaleInputs, ScalePlan, 2> m_plans;
     Needle m_needle;  // (0, 0) to (0, 0) until the first KDrun
     GaugeFace *m_face;  // KD1
     QLabel *m_oltext;

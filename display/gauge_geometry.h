@@ -23,6 +23,7 @@ struct GaugeInputs {
     float MinLimit = -4002;
     bool SetMaxB = false;
     bool SetMinB = false;
+    friend bool operator==(const GaugeInputs &, const GaugeInputs &) = default;
 };
 
 GaugeInputs gaugeInputs(const meter::ReadingState &state, meter::RangeCode range, const meter::FrameInputs &user);

@@ -3,13 +3,10 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 namespace kx::display {
 
 namespace {
 
-constexpr std::size_t kPicturesKept = 2;
 constexpr int kMarkPenWidth = 2;
 constexpr int kDotPenWidth = 4;
 const QColor kGaugeWhite(255, 255, 255);
@@ -62,24 +59,15 @@ void paintScale(QPainter &painter, const ScalePlan &plan)
 
 QPixmap GaugeScalePictures::picture(const ScalePlan &plan, QSize size, qreal ratio)
 {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) {
-        return e.size == size && e.ratio == ratio && e.plan == plan;
+    return m_pictures.get({plan, size, ratio}, [&] {
+        QPixmap pixmap(size * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(kGaugeWhite);
+        QPainter painter(&pixmap);
+        paintScale(painter, plan);
+        painter.end();
+        return pixmap;
     });
-    if (found != m_entries.end()) {
-        // The most recent first, so the one evicted is the one longest unused.
-        std::rotate(m_entries.begin(), found, found + 1);
-        return m_entries.front().pixmap;
-    }
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(kGaugeWhite);
-    QPainter painter(&pixmap);
-    paintScale(painter, plan);
-    painter.end();
-    m_entries.push_front({plan, size, ratio, pixmap});
-    if (m_entries.size() > kPicturesKept)
-        m_entries.pop_back();
-    return pixmap;
 }
 
 } // namespace kx::display

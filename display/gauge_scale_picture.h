@@ -2,11 +2,10 @@
 #pragma once
 
 #include "display/gauge_scale.h"
+#include "display/recent_few.h"
 
 #include <QPixmap>
 #include <QSize>
-
-#include <deque>
 
 namespace kx::display {
 
@@ -19,13 +18,13 @@ public:
     QPixmap picture(const ScalePlan &plan, QSize size, qreal ratio);
 
 private:
-    struct Entry {
+    struct Drawn {
         ScalePlan plan;
         QSize size;
         qreal ratio;
-        QPixmap pixmap;
+        bool operator==(const Drawn &) const = default;
     };
-    std::deque<Entry> m_entries;
+    RecentFew<Drawn, QPixmap, 2> m_pictures;
 };
 
 } // namespace kx::display

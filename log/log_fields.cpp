@@ -21,6 +21,21 @@ QTime storedTime(QStringView text)
     return QTime(two(0), two(3), two(6));
 }
 
+// `kStoredTimeFormat`, written digit by digit: a format string would be parsed again for every
+// record.
+QString storedTimeText(const QTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const int fields[] = {time.hour(), time.minute(), time.second()};
+    QString text(8, u':');
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = QChar(u'0' + fields[i] / 10);
+        text[3 * i + 1] = QChar(u'0' + fields[i] % 10);
+    }
+    return text;
+}
+
 } // namespace
 
 std::string logTableSql(const char *schema)
@@ -64,7 +79,7 @@ LogRecord recordAt(const Statement &row)
 void bindRecord(Statement &insert, const LogRecord &record)
 {
     insert.bind(1, std::int64_t(record.no));
-    insert.bind(2, record.time.toString(QLatin1String(kStoredTimeFormat)));
+    insert.bind(2, storedTimeText(record.time));
     insert.bind(3, record.value);
     insert.bind(4, record.nval);
     insert.bind(5, record.coupling);

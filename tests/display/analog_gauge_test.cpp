@@ -71,16 +71,21 @@ TEST_F(GaugeFixture, ScaleRedrawClearsTheNeedleUntilTheNextReading)
 
 TEST_F(GaugeFixture, ScaleShowsDotsBeyondAnActiveLimitInRed)
 {
-    inputs.MaxLimit = 20000;
-    inputs.SetMaxB = true;
-    gauge.KDsetup(1);
     const kx::display::GaugeGeometry g(371, 143);
     const auto dotAt = [&](int j) {
         const auto p = g.pointAt(g.theta(j, 800), 3);
         return gauge.surface().pixel(p.x + 1, p.y + 1);
     };
+    gauge.KDsetup(1);
+    EXPECT_EQ(dotAt(700), kBlack);
+    inputs.MaxLimit = 20000;
+    inputs.SetMaxB = true;
+    gauge.KDsetup(1);
     EXPECT_EQ(dotAt(700), qRgb(255, 0, 0));
     EXPECT_EQ(dotAt(300), kBlack);
+    inputs.SetMaxB = false;
+    gauge.KDsetup(1);
+    EXPECT_EQ(dotAt(700), kBlack) << "the limit switched off: the scale without it is back";
 }
 
 TEST_F(GaugeFixture, ANeedleMovingAwayLeavesTheScaleWhole)
